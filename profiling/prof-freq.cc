@@ -1,0 +1,41 @@
+// __profile_frequency: asks the kernel to take a reload interval of 1 us on
+// ITIMER_REAL, reads back the interval it kept (rounded to its clock's
+// resolution) and turns that into ticks per second.
+#include "prof-freq.h"
+
+#include <sys/time.h>
+
+#if defined(__i386__)
+// The 32-bit x86 ABI this unit is built for: a 32-bit time_t, so setitimer is
+// the plain symbol and every field of the record is a 32-bit signed integer.
+static_assert(sizeof(time_t) == 4, "32-bit x86 build needs the 32-bit time_t");
+static_assert(sizeof(timeval::tv_sec) == 4 && sizeof(timeval::tv_usec) == 4, "timeval fields must be 32 bits");
+static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decltype(timeval::tv_usec)>(-1) < 0,
+              "timeval fields must be signed");
+#endif
+
+extern "C" int __profile_frequency(void) noexcept  // NOLINT(bugprone-reserved-identifier)
+{
+  // Reload interval 1 us, initial value zero: the kernel keeps the interval
+  // while leaving the timer disarmed.
+  itimerval tim = {{0, 1}, {0, 0}};
+  if (setitimer(ITIMER_REAL, &tim, nullptr) != 0) {
+    return 0;  // Nothing was installed; a read-back would report someone else's timer.
+  }
+
+  // Read back with an all-zero setting rather than a null one: POSIX leaves a
+  // null new value undefined, and some C libraries read through it. All zeros
+  // keeps the timer disarmed. A failed read-back leaves the 1 us request in
+  // the record, which yields 0 below.
+  const itimerval off = {{0, 0}, {0, 0}};
+  (void)setitimer(ITIMER_REAL, &off, &tim);
+
+  // Only the microseconds count. Below 2 us there is no usable rate; above a
+  // second the rate truncates to 0, which lets the division stay in 32 bits
+  // whatever the width of suseconds_t.
+  const auto usec = tim.it_interval.tv_usec;
+  if (usec < 2 || usec > 1000000) {
+    return 0;
+  }
+  return 1000000 / static_cast<int>(usec);
+}

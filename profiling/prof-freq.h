@@ -1,0 +1,28 @@
+/* __profile_frequency: the tick rate of the clock behind the interval timers.
+ *
+ * Usable from C and C++. The unit that defines the routine is built with
+ * profiling instrumentation, so a program that links it must supply mcount.
+ * A call disarms the process's ITIMER_REAL and does not restore it; see
+ * __profile_frequency(3).
+ */
+#ifndef PROF_FREQ_H
+#define PROF_FREQ_H
+
+#if defined(__cplusplus)
+#define PROF_FREQ_NOEXCEPT noexcept
+extern "C" {
+#else
+#define PROF_FREQ_NOEXCEPT
+#endif
+
+/* Returns the clock rate in hertz, or 0 when the system gives back no usable
+ * timer interval. */
+int __profile_frequency(void) PROF_FREQ_NOEXCEPT; /* NOLINT(bugprone-reserved-identifier) */
+
+#if defined(__cplusplus)
+}
+#endif
+
+#undef PROF_FREQ_NOEXCEPT
+
+#endif /* PROF_FREQ_H */

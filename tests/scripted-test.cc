@@ -1,0 +1,214 @@
+// __profile_frequency against a scripted kernel: this program defines
+// setitimer itself, so the link resolves the unit's calls here instead of in
+// the C library. Each call is recorded and answered as the test scripts it.
+#include <prof-freq.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include "hook.h"
+
+namespace {
+
+struct Call {
+  int which;
+  const itimerval* new_ptr;
+  itimerval new_value;  // copy of *new_ptr, if any
+  itimerval* old_ptr;
+  unsigned long hooks_before;
+};
+
+// What one setitimer call does: its result and, when it writes, what it
+// stores through the old-setting pointer. Calls alternate between the install
+// reply and the read-back reply.
+struct Reply {
+  int result = 0;
+  bool writes = true;
+  itimerval old = {};
+  int error = 0;
+};
+
+struct Kernel {
+  std::array<Reply, 2> replies{};
+  std::array<Call, 8> calls{};
+  std::size_t count = 0;
+};
+
+Kernel kernel;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): reached from the stand-in
+
+itimerval interval(long long sec, long long usec)
+{
+  itimerval t{};
+  t.it_interval.tv_sec = static_cast<time_t>(sec);
+  t.it_interval.tv_usec = static_cast<suseconds_t>(usec);
+  return t;
+}
+
+bool same(const itimerval& a, const itimerval& b)
+{
+  return a.it_interval.tv_sec == b.it_interval.tv_sec && a.it_interval.tv_usec == b.it_interval.tv_usec &&
+         a.it_value.tv_sec == b.it_value.tv_sec && a.it_value.tv_usec == b.it_value.tv_usec;
+}
+
+class ScriptedKernel : public ::testing::Test {
+ protected:
+  void SetUp() override { kernel = Kernel{}; }
+
+  // Scripts the read-back: the kernel reports this setting as the one in force.
+  static void reads_back(const itimerval& kept) { kernel.replies[1].old = kept; }
+
+  static const Call& call(std::size_t i) { return kernel.calls.at(i); }
+};
+
+}  // namespace
+
+extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_value) noexcept
+{
+  if (kernel.count == kernel.calls.size()) {
+    return -1;  // more calls than any test scripts; the count check reports it
+  }
+  const std::size_t n = kernel.count++;
+  kernel.calls.at(n) = Call{which, new_value, new_value != nullptr ? *new_value : itimerval{}, old_value, hook_calls()};
+  const Reply& reply = kernel.replies.at(n % 2);
+  if (reply.writes && old_value != nullptr) {
+    *old_value = reply.old;
+  }
+  if (reply.error != 0) {
+    errno = reply.error;
+  }
+  return reply.result;
+}
+
+TEST_F(ScriptedKernel, InstallsTheProbeThenReadsBackIntoTheSameRecord)
+{
+  reads_back(interval(0, 10000));
+  const unsigned long hooks = hook_calls();
+
+  EXPECT_EQ(__profile_frequency(), 100);
+
+  ASSERT_EQ(kernel.count, 2U);
+  const itimerval probe = {{0, 1}, {0, 0}};
+  EXPECT_EQ(call(0).which, ITIMER_REAL);
+  ASSERT_NE(call(0).new_ptr, nullptr);
+  EXPECT_TRUE(same(call(0).new_value, probe));
+  EXPECT_EQ(call(0).old_ptr, nullptr);
+
+  EXPECT_EQ(call(1).which, ITIMER_REAL);
+  ASSERT_NE(call(1).new_ptr, nullptr);
+  EXPECT_TRUE(same(call(1).new_value, itimerval{}));
+  ASSERT_NE(call(1).old_ptr, nullptr);
+  EXPECT_NE(static_cast<const void*>(call(1).old_ptr), static_cast<const void*>(call(1).new_ptr));
+  EXPECT_EQ(static_cast<const void*>(call(1).old_ptr), static_cast<const void*>(call(0).new_ptr));
+
+  // The hook runs once, on entry, before either timer call. Only the unit
+  // built here with -pg calls this program's mcount.
+  EXPECT_EQ(hook_calls(), hooks + 1);
+  EXPECT_EQ(call(0).hooks_before, hooks + 1);
+  EXPECT_EQ(call(1).hooks_before, hooks + 1);
+}
+
+TEST_F(ScriptedKernel, FailedReadBackLeavesTheRequestAndGivesZero)
+{
+  kernel.replies[1] = Reply{-1, false, {}, EFAULT};
+  errno = 0;
+
+  EXPECT_EQ(__profile_frequency(), 0);
+  EXPECT_EQ(kernel.count, 2U);
+  EXPECT_EQ(errno, EFAULT);  // left as the failing call set it
+}
+
+TEST_F(ScriptedKernel, FailedInstallGivesZeroWithoutReadingBack)
+{
+  kernel.replies[0] = Reply{-1, false, {}, EINVAL};
+  reads_back(interval(0, 10000));  // what the timer held before: must not be reported
+  errno = 0;
+
+  EXPECT_EQ(__profile_frequency(), 0);
+  EXPECT_EQ(kernel.count, 1U);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(ScriptedKernel, SuccessLeavesErrnoAlone)
+{
+  reads_back(interval(0, 4000));
+  errno = ERANGE;
+
+  EXPECT_EQ(__profile_frequency(), 250);
+  EXPECT_EQ(errno, ERANGE);
+}
+
+TEST_F(ScriptedKernel, EachCallMeasuresAfresh)
+{
+  const unsigned long hooks = hook_calls();
+  reads_back(interval(0, 10000));
+  EXPECT_EQ(__profile_frequency(), 100);
+  reads_back(interval(0, 4000));
+  EXPECT_EQ(__profile_frequency(), 250);
+  reads_back(interval(0, 1));
+  EXPECT_EQ(__profile_frequency(), 0);
+
+  EXPECT_EQ(kernel.count, 6U);
+  EXPECT_EQ(hook_calls(), hooks + 3);
+}
+
+// What the read-back reports, and the rate it must give.
+struct ReadBack {
+  const char* name;
+  long long sec;
+  long long usec;
+  int hz;
+};
+
+class ReadBackRate : public ScriptedKernel, public ::testing::WithParamInterface<ReadBack> {};
+
+TEST_P(ReadBackRate, GivesTheTruncatedRate)
+{
+  const ReadBack& c = GetParam();
+  itimerval kept = interval(c.sec, c.usec);
+  kept.it_value.tv_sec = 7;  // the rest of the record is ignored
+  kept.it_value.tv_usec = 3;
+  reads_back(kept);
+
+  EXPECT_EQ(__profile_frequency(), c.hz);
+}
+
+std::vector<ReadBack> read_back_cases()
+{
+  std::vector<ReadBack> cases = {
+      {"Tick10ms", 0, 10000, 100},
+      {"Tick4ms", 0, 4000, 250},
+      {"Tick1ms", 0, 1000, 1000},
+      {"Tick3msTruncates", 0, 3000, 333},
+      {"Tick3usTruncates", 0, 3, 333333},
+      {"Tick2usIsTheLargest", 0, 2, 500000},
+      {"Unrounded1us", 0, 1, 0},
+      {"NoInterval", 0, 0, 0},
+      {"NegativeOne", 0, -1, 0},
+      {"MostNegative32", 0, INT_MIN, 0},
+      {"JustUnderASecond", 0, 999999, 1},
+      {"ExactlyASecondOfMicroseconds", 0, 1000000, 1},
+      {"OverASecondOfMicroseconds", 0, 1000001, 0},
+      {"Largest32", 0, INT_MAX, 0},
+      {"SecondsIgnored1s500ms", 1, 500000, 2},
+      {"SecondsIgnoredExactly1s", 1, 0, 0},
+      {"SecondsIgnored5s20ms", 5, 20000, 50},
+  };
+  if (sizeof(suseconds_t) > 4) {
+    // A wide field must be divided as it is, not cut to 32 bits first
+    // (2^32 + 2 cut would read as 2 us).
+    cases.push_back({"Wide2Pow32Plus2", 0, (1LL << 32) + 2, 0});
+    cases.push_back({"WideMostNegative", 0, LLONG_MIN, 0});
+    cases.push_back({"WideNegative2Pow32Plus2", 0, -((1LL << 32) - 2), 0});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(read_back_cases()),
+                         [](const ::testing::TestParamInfo<ReadBack>& param) { return std::string(param.param.name); });
