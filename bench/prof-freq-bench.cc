@@ -32,16 +32,18 @@ void floor_once()
   benchmark::DoNotOptimize(tim);
 }
 
+// cppcheck-suppress constParameterCallback ; the range-for advances the state
 void profile_frequency(benchmark::State& state)
 {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design
     call_once();
   }
 }
 
+// cppcheck-suppress constParameterCallback ; the range-for advances the state
 void setitimer_floor(benchmark::State& state)
 {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design
     floor_once();
   }
 }
@@ -71,7 +73,7 @@ void paired(benchmark::State& state)
   std::vector<double> floor_ns;
   std::vector<double> ratio;
   bool call_first = true;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design
     double c = 0;
     double f = 0;
     if (call_first) {

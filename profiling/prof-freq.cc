@@ -14,7 +14,7 @@ static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decl
               "timeval fields must be signed");
 #endif
 
-extern "C" int __profile_frequency(void) noexcept  // NOLINT(bugprone-reserved-identifier)
+extern "C" int __profile_frequency(void) noexcept
 {
   // Reload interval 1 us, initial value zero: the kernel keeps the interval
   // while leaving the timer disarmed.

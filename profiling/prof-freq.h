@@ -17,7 +17,7 @@ extern "C" {
 
 /* Returns the clock rate in hertz, or 0 when the system gives back no usable
  * timer interval. */
-int __profile_frequency(void) PROF_FREQ_NOEXCEPT; /* NOLINT(bugprone-reserved-identifier) */
+int __profile_frequency(void) PROF_FREQ_NOEXCEPT;
 
 #if defined(__cplusplus)
 }
