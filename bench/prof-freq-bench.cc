@@ -99,6 +99,6 @@ void paired(benchmark::State& state)
 
 BENCHMARK(profile_frequency);
 BENCHMARK(setitimer_floor);
-BENCHMARK(paired)->MinTime(1.0);
+BENCHMARK(paired);
 
 BENCHMARK_MAIN();
