@@ -8,11 +8,14 @@
 #ifndef PROF_FREQ_H
 #define PROF_FREQ_H
 
-#if defined(__cplusplus)
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define PROF_FREQ_NOEXCEPT noexcept
-extern "C" {
 #else
 #define PROF_FREQ_NOEXCEPT
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
 #endif
 
 /* Returns the clock rate in hertz, or 0 when the system gives back no usable
