@@ -34,4 +34,6 @@ add_test(
     --suppress=missingIncludeSystem --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/scripted-test.cc
     ${sources})
 
-add_test(NAME gate.manual-page COMMAND ${MANDOC_EXECUTABLE} -Tlint ${PROJECT_SOURCE_DIR}/man/__profile_frequency.3)
+add_test(NAME gate.manual-page COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_EXECUTABLE}
+                                       -DPAGE=${PROJECT_SOURCE_DIR}/man/__profile_frequency.3 -P
+                                       ${PROJECT_SOURCE_DIR}/cmake/check-manpage.cmake)

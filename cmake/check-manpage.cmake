@@ -1,0 +1,24 @@
+# Lints a manual page with mandoc, style messages included:
+#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -P check-manpage.cmake
+# Messages about this machine's manual database rather than the page (a
+# cross-reference to a page that is not installed here, a stale mandoc.db)
+# are dropped; anything else fails.
+execute_process(
+  COMMAND "${MANDOC}" -Tlint -Wstyle "${PAGE}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+string(REPLACE "\n" ";" lines "${out}")
+set(faults)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "" OR line MATCHES "referenced manual not found" OR line MATCHES "mandoc\\.db")
+    continue()
+  endif()
+  list(APPEND faults "${line}")
+endforeach()
+# mandoc exits 2 for warnings, 3 and up for errors and worse.
+if(faults OR status GREATER 2)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "check-manpage: ${PAGE} (mandoc exit ${status}):\n${text}")
+endif()
+message(STATUS "check-manpage: ${PAGE} lints clean")
