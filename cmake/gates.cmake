@@ -25,13 +25,14 @@ add_test(NAME gate.format COMMAND ${CLANG_FORMAT_EXECUTABLE} --dry-run -Werror $
 add_test(NAME gate.clang-tidy COMMAND ${CLANG_TIDY_EXECUTABLE} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
 
 # cppcheck does not expand GoogleTest's assertion macros, so it takes the
-# scripted test's record fields, read only inside them, for unused.
+# tests' record fields, read only inside them, for unused.
 add_test(
   NAME gate.cppcheck
   COMMAND
     ${CPPCHECK_EXECUTABLE} --enable=warning,style,performance,portability --std=c++17 --library=googletest
     --error-exitcode=1 --inline-suppr --quiet -I ${PROJECT_SOURCE_DIR}/profiling -I ${PROJECT_SOURCE_DIR}/tests
     --suppress=missingIncludeSystem --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/scripted-test.cc
+    --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/syscall-test.cc
     ${sources})
 
 add_test(NAME gate.manual-page COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_EXECUTABLE}

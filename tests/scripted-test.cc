@@ -5,14 +5,12 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include "answers.h"
 #include "hook.h"
 
 namespace {
@@ -65,6 +63,19 @@ class ScriptedKernel : public ::testing::Test {
   static void reads_back(const itimerval& kept) { kernel.replies[1].old = kept; }
 
   static const Call& call(std::size_t i) { return kernel.calls.at(i); }
+
+  // Every call installed the probe request itself, never what an earlier call
+  // read back, then read back with the all-zero setting.
+  static bool every_call_probed_afresh()
+  {
+    const itimerval probe = {{0, 1}, {0, 0}};
+    for (std::size_t i = 0; i + 1 < kernel.count; i += 2) {
+      if (!same(call(i).new_value, probe) || !same(call(i + 1).new_value, itimerval{})) {
+        return false;
+      }
+    }
+    return true;
+  }
 };
 
 }  // namespace
@@ -154,61 +165,19 @@ TEST_F(ScriptedKernel, EachCallMeasuresAfresh)
   reads_back(interval(0, 1));
   EXPECT_EQ(__profile_frequency(), 0);
 
-  EXPECT_EQ(kernel.count, 6U);
+  ASSERT_EQ(kernel.count, 6U);
+  EXPECT_TRUE(every_call_probed_afresh());
   EXPECT_EQ(hook_calls(), hooks + 3);
 }
 
-// What the read-back reports, and the rate it must give.
-struct ReadBack {
-  const char* name;
-  long long sec;
-  long long usec;
-  int hz;
-};
-
-class ReadBackRate : public ScriptedKernel, public ::testing::WithParamInterface<ReadBack> {};
+class ReadBackRate : public ScriptedKernel, public ::testing::WithParamInterface<KernelAnswer> {};
 
 TEST_P(ReadBackRate, GivesTheTruncatedRate)
 {
-  const ReadBack& c = GetParam();
-  itimerval kept = interval(c.sec, c.usec);
-  kept.it_value.tv_sec = 7;  // the rest of the record is ignored
-  kept.it_value.tv_usec = 3;
-  reads_back(kept);
+  reads_back(answer_record(GetParam()));
 
-  EXPECT_EQ(__profile_frequency(), c.hz);
+  EXPECT_EQ(__profile_frequency(), GetParam().hz);
 }
 
-std::vector<ReadBack> read_back_cases()
-{
-  std::vector<ReadBack> cases = {
-      {"Tick10ms", 0, 10000, 100},
-      {"Tick4ms", 0, 4000, 250},
-      {"Tick1ms", 0, 1000, 1000},
-      {"Tick3msTruncates", 0, 3000, 333},
-      {"Tick3usTruncates", 0, 3, 333333},
-      {"Tick2usIsTheLargest", 0, 2, 500000},
-      {"Unrounded1us", 0, 1, 0},
-      {"NoInterval", 0, 0, 0},
-      {"NegativeOne", 0, -1, 0},
-      {"MostNegative32", 0, INT_MIN, 0},
-      {"JustUnderASecond", 0, 999999, 1},
-      {"ExactlyASecondOfMicroseconds", 0, 1000000, 1},
-      {"OverASecondOfMicroseconds", 0, 1000001, 0},
-      {"Largest32", 0, INT_MAX, 0},
-      {"SecondsIgnored1s500ms", 1, 500000, 2},
-      {"SecondsIgnoredExactly1s", 1, 0, 0},
-      {"SecondsIgnored5s20ms", 5, 20000, 50},
-  };
-  if (sizeof(suseconds_t) > 4) {
-    // A wide field must be divided as it is, not cut to 32 bits first
-    // (2^32 + 2 cut would read as 2 us).
-    cases.push_back({"Wide2Pow32Plus2", 0, (1LL << 32) + 2, 0});
-    cases.push_back({"WideMostNegative", 0, LLONG_MIN, 0});
-    cases.push_back({"WideNegative2Pow32Plus2", 0, -((1LL << 32) - 2), 0});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(read_back_cases()),
-                         [](const ::testing::TestParamInfo<ReadBack>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(kernel_answers()),
+                         [](const ::testing::TestParamInfo<KernelAnswer>& param) { return answer_name(param.param); });
