@@ -1,6 +1,6 @@
 # Installs a build tree into a scratch prefix and builds a C program against
 # it twice, through find_package and through pkg-config, then runs both.
-#   cmake -DBUILD_DIR= -DPREFIX= -DCONSUMER_DIR= -DLIBDIR= -DINCLUDEDIR= -DMANDIR=
+#   cmake -DBUILD_DIR= -DPREFIX= -DCONSUMER_DIR= -DLIBDIR= -DINCLUDEDIR= -DMANDIR= -DDOCDIR=
 #         -DGENERATOR= -DC_COMPILER= -DC_FLAGS= -DEXE_LINKER_FLAGS= -DTOOLCHAIN_FILE=
 #         -DPKG_CONFIG= -DREADELF= -P check-install.cmake
 function(run)
@@ -27,7 +27,7 @@ run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
 
 foreach(file "${INCLUDEDIR}/prof-freq.h" "${LIBDIR}/libprof-freq.a" "${LIBDIR}/cmake/prof-freq/prof-freq-config.cmake"
              "${LIBDIR}/cmake/prof-freq/prof-freq-config-version.cmake" "${LIBDIR}/pkgconfig/prof-freq.pc"
-             "${MANDIR}/man3/__profile_frequency.3")
+             "${MANDIR}/man3/__profile_frequency.3" "${DOCDIR}/LICENSE")
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "check-install: ${file} was not installed")
   endif()

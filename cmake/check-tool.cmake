@@ -1,0 +1,53 @@
+# Checks how profile-frequency answers its options, each case's exit status
+# and both of its streams:
+#   cmake -DTOOL=<profile-frequency> -DVERSION=<version> -P check-tool.cmake
+set(faults)
+
+# expect(<exit> <stdout regex> <stderr regex> <argument>...): an empty regex
+# means that stream must be empty.
+function(expect exit stdout_regex stderr_regex)
+  execute_process(
+    COMMAND "${TOOL}" ${ARGN}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  set(case "profile-frequency ${ARGN}")
+  set(found)
+  if(NOT status STREQUAL "${exit}")
+    list(APPEND found "exit status ${status}, expected ${exit}")
+  endif()
+  foreach(stream stdout stderr)
+    if(stream STREQUAL "stdout")
+      set(text "${out}")
+      set(regex "${stdout_regex}")
+    else()
+      set(text "${err}")
+      set(regex "${stderr_regex}")
+    endif()
+    if(regex STREQUAL "" AND NOT text STREQUAL "")
+      list(APPEND found "${stream} should be empty")
+    elseif(NOT regex STREQUAL "" AND NOT text MATCHES "${regex}")
+      list(APPEND found "${stream} does not match ${regex}")
+    endif()
+  endforeach()
+  if(found)
+    list(JOIN found "; " found)
+    set(faults "${faults}${case}: ${found}\n  stdout: ${out}\n  stderr: ${err}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+string(REPLACE "." "\\." version_regex "${VERSION}")
+set(usage "^usage: profile-frequency \\[--help \\| --version\\]\n.*0 Hz means")
+expect(0 "${usage}" "" --help)
+expect(0 "^profile-frequency \\(prof-freq\\) ${version_regex}\n$" "" --version)
+expect(0 "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$" "")
+foreach(bad --hepl -h help -)
+  expect(2 "" "^profile-frequency: unknown argument '${bad}' \\(see --help\\)\n$" ${bad})
+endforeach()
+expect(2 "" "^profile-frequency: unknown argument 'extra' \\(see --help\\)\n$" --version extra)
+expect(2 "" "^profile-frequency: unknown argument 'one' \\(see --help\\)\n$" one two)
+
+if(faults)
+  message(FATAL_ERROR "check-tool:\n${faults}")
+endif()
+message(STATUS "check-tool: every option answered as documented")
