@@ -1,6 +1,6 @@
 # Installs a build tree into a scratch prefix and builds a C program against
 # it twice, through find_package and through pkg-config, then runs both.
-#   cmake -DBUILD_DIR= -DPREFIX= -DCONSUMER_DIR= -DLIBDIR= -DINCLUDEDIR= -DMANDIR= -DDOCDIR=
+#   cmake [-DINSTALLED=ON] [-DCONSUMER_BUILD=<path stem>] -DBUILD_DIR= -DPREFIX= -DCONSUMER_DIR= -DLIBDIR= -DINCLUDEDIR= -DMANDIR= -DDOCDIR=
 #         -DGENERATOR= -DC_COMPILER= -DC_FLAGS= -DEXE_LINKER_FLAGS= -DTOOLCHAIN_FILE=
 #         -DPKG_CONFIG= -DREADELF= -P check-install.cmake
 function(run)
@@ -22,19 +22,25 @@ function(check_consumer program)
   endif()
 endfunction()
 
-file(REMOVE_RECURSE "${PREFIX}")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
-
-foreach(file "${INCLUDEDIR}/prof-freq.h" "${LIBDIR}/libprof-freq.a" "${LIBDIR}/cmake/prof-freq/prof-freq-config.cmake"
-             "${LIBDIR}/cmake/prof-freq/prof-freq-config-version.cmake" "${LIBDIR}/pkgconfig/prof-freq.pc"
-             "${MANDIR}/man3/__profile_frequency.3" "${DOCDIR}/LICENSE")
-  if(NOT EXISTS "${PREFIX}/${file}")
-    message(FATAL_ERROR "check-install: ${file} was not installed")
-  endif()
-endforeach()
+# With -DINSTALLED=ON, PREFIX already holds an installed copy (a package's,
+# say), and only the consumers are built against it.
+if(NOT INSTALLED)
+  file(REMOVE_RECURSE "${PREFIX}")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  foreach(file "${INCLUDEDIR}/prof-freq.h" "${LIBDIR}/libprof-freq.a" "${LIBDIR}/cmake/prof-freq/prof-freq-config.cmake"
+               "${LIBDIR}/cmake/prof-freq/prof-freq-config-version.cmake" "${LIBDIR}/pkgconfig/prof-freq.pc"
+               "${MANDIR}/man3/__profile_frequency.3" "${DOCDIR}/LICENSE")
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "check-install: ${file} was not installed")
+    endif()
+  endforeach()
+endif()
 
 # find_package, with the same compiler, flags and target as this build.
-set(cmake_build "${PREFIX}-cmake")
+if(NOT CONSUMER_BUILD)
+  set(CONSUMER_BUILD "${PREFIX}")
+endif()
+set(cmake_build "${CONSUMER_BUILD}-cmake")
 file(REMOVE_RECURSE "${cmake_build}")
 set(configure "${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${cmake_build}" -G "${GENERATOR}"
               "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
@@ -52,5 +58,5 @@ unset(ENV{PKG_CONFIG_PATH})
 run("${PKG_CONFIG}" --cflags --libs prof-freq)
 separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${EXE_LINKER_FLAGS}")
-run("${C_COMPILER}" ${c_flags} "${CONSUMER_DIR}/consumer.c" ${pc_flags} -o "${PREFIX}-pkg-config-consumer")
-check_consumer("${PREFIX}-pkg-config-consumer")
+run("${C_COMPILER}" ${c_flags} "${CONSUMER_DIR}/consumer.c" ${pc_flags} -o "${CONSUMER_BUILD}-pkg-config-consumer")
+check_consumer("${CONSUMER_BUILD}-pkg-config-consumer")
