@@ -4,14 +4,8 @@
 # Benchmark looked for, and the parent's ctest lists only the parent's test.
 #   cmake -DMETHOD= -DSOURCE_DIR= -DPARENT_DIR= -DCONSUMER= -DWORK_DIR= -DGENERATOR= -DC_COMPILER=
 #         -DCXX_COMPILER= -DC_FLAGS= -DCXX_FLAGS= -DEXE_LINKER_FLAGS= -DTOOLCHAIN_FILE= -P check-embed.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "check-embed: failed (${status}): ${command}\n${out}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+set(CHECK check-embed)
+include("${CMAKE_CURRENT_LIST_DIR}/check-run.cmake")
 
 set(build "${WORK_DIR}/build")
 set(prefix "${WORK_DIR}/prefix")

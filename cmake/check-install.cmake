@@ -3,14 +3,8 @@
 #   cmake [-DINSTALLED=ON] [-DCONSUMER_BUILD=<path stem>] -DBUILD_DIR= -DPREFIX= -DCONSUMER_DIR= -DLIBDIR= -DINCLUDEDIR= -DMANDIR= -DDOCDIR=
 #         -DGENERATOR= -DC_COMPILER= -DC_FLAGS= -DEXE_LINKER_FLAGS= -DTOOLCHAIN_FILE=
 #         -DPKG_CONFIG= -DREADELF= -P check-install.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "check-install: failed (${status}): ${command}\n${out}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+set(CHECK check-install)
+include("${CMAKE_CURRENT_LIST_DIR}/check-run.cmake")
 
 # Runs a built consumer and refuses one that pulled in the C++ run time.
 function(check_consumer program)

@@ -3,14 +3,8 @@
 # of each target against that root through find_package and pkg-config.
 #   cmake -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR= -DC_COMPILER= -DPKG_CONFIG= -DREADELF= -DNM= -DLINTIAN=
 #         -P check-package.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "check-package: failed (${status}): ${command}\n${out}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+set(CHECK check-package)
+include("${CMAKE_CURRENT_LIST_DIR}/check-run.cmake")
 
 file(STRINGS "${SOURCE_DIR}/debian/changelog" head LIMIT_COUNT 1)
 string(REGEX REPLACE "^[^ ]+ \\(([^)]+)\\).*" "\\1" version "${head}")

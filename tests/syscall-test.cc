@@ -239,56 +239,43 @@ INSTANTIATE_TEST_SUITE_P(Intervals, SyscallAnswer,
                          ::testing::Combine(::testing::ValuesIn(probes()), ::testing::ValuesIn(kernel_answers())),
                          case_name<KernelAnswer>);
 
-// A system call made to fail, and the errno the kernel answers with.
+// A timer system call made to fail: which one (1, the install; 2, the
+// read-back), with which errno, and how many the routine must then make (no
+// read-back after a failed install).
 struct Failure {
   const char* name;
+  const char* when;
+  const char* errno_name;
   int error;
+  std::size_t calls;
 };
 
-const std::vector<Failure> kFailures = {{"EINVAL", EINVAL}, {"EFAULT", EFAULT}};
+const std::vector<Failure> kFailures = {
+    {"InstallEINVAL", "1", "EINVAL", EINVAL, 1},
+    {"InstallEFAULT", "1", "EFAULT", EFAULT, 1},
+    {"ReadBackEFAULT", "2", "EFAULT", EFAULT, 2},
+    {"ReadBackEINVAL", "2", "EINVAL", EINVAL, 2},
+};
 
-std::string fail_call(const char* when, const Failure& failure)
-{
-  return std::string("inject=setitimer:when=") + when + ":error=" + failure.name;
-}
+using SyscallFails = SyscallWith<Failure>;
 
-using SyscallInstallFails = SyscallWith<Failure>;
-
-TEST_P(SyscallInstallFails, GivesZeroLeavesErrnoAndDoesNotReadBack)
+TEST_P(SyscallFails, GivesZeroAndLeavesErrnoAsTheKernelSetIt)
 {
   const auto& [probe, failure] = GetParam();
 
-  const Trace run = traced(probe, {"-e", fail_call("1", failure)});
+  const Trace run =
+      traced(probe, {"-e", std::string("inject=setitimer:when=") + failure.when + ":error=" + failure.errno_name});
 
   ASSERT_TRUE(exited_cleanly(run)) << "status " << run.status;
   EXPECT_EQ(run.rates, std::vector<int>{0});
   EXPECT_EQ(run.errors, std::vector<int>{failure.error});
   EXPECT_EQ(run.hooks, 1);
-  ASSERT_EQ(run.timer_calls.size(), 1U);
-  EXPECT_TRUE(std::regex_search(run.timer_calls[0], kInstall)) << run.timer_calls[0];
+  ASSERT_EQ(run.timer_calls.size(), failure.calls);
+  EXPECT_TRUE(std::regex_search(run.timer_calls.front(), kInstall)) << run.timer_calls.front();
+  EXPECT_TRUE(failure.calls == 1 || std::regex_search(run.timer_calls.back(), kReadBack)) << run.timer_calls.back();
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, SyscallInstallFails,
-                         ::testing::Combine(::testing::ValuesIn(probes()), ::testing::ValuesIn(kFailures)),
-                         case_name<Failure>);
-
-using SyscallReadBackFails = SyscallWith<Failure>;
-
-TEST_P(SyscallReadBackFails, GivesZeroAndLeavesErrno)
-{
-  const auto& [probe, failure] = GetParam();
-
-  const Trace run = traced(probe, {"-e", fail_call("2", failure)});
-
-  ASSERT_TRUE(exited_cleanly(run)) << "status " << run.status;
-  EXPECT_EQ(run.rates, std::vector<int>{0});
-  EXPECT_EQ(run.errors, std::vector<int>{failure.error});
-  EXPECT_EQ(run.hooks, 1);
-  ASSERT_EQ(run.timer_calls.size(), 2U);
-  EXPECT_TRUE(std::regex_search(run.timer_calls[1], kReadBack)) << run.timer_calls[1];
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, SyscallReadBackFails,
+INSTANTIATE_TEST_SUITE_P(Errors, SyscallFails,
                          ::testing::Combine(::testing::ValuesIn(probes()), ::testing::ValuesIn(kFailures)),
                          case_name<Failure>);
 
