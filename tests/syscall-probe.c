@@ -8,6 +8,12 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
+
+/* The consumer built with the 64-bit time_t must really have it. */
+#if defined(_TIME_BITS) && _TIME_BITS == 64
+typedef char probe_time_t_is_64_bits[sizeof(time_t) == 8 ? 1 : -1];
+#endif
 
 /* Only the unit built here calls this hook, so its count proves which
  * __profile_frequency ran. */
