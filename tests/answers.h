@@ -6,7 +6,6 @@
 #define PROF_FREQ_TESTS_ANSWERS_H
 
 #include <climits>
-#include <string>
 #include <vector>
 
 #include <sys/time.h>
@@ -73,7 +72,5 @@ inline itimerval answer_record(const KernelAnswer& row)
   t.it_value.tv_usec = 3;
   return t;
 }
-
-inline std::string answer_name(const KernelAnswer& row) { return row.name; }
 
 #endif

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -180,4 +181,6 @@ TEST_P(ReadBackRate, GivesTheTruncatedRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(kernel_answers()),
-                         [](const ::testing::TestParamInfo<KernelAnswer>& param) { return answer_name(param.param); });
+                         [](const ::testing::TestParamInfo<KernelAnswer>& param) {
+                           return std::string(param.param.name);
+                         });

@@ -135,6 +135,15 @@ Trace traced(const Probe& probe, const std::vector<std::string>& strace_options,
   return run;
 }
 
+bool exited_cleanly(const Trace& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
+// An strace option that acts on the when-th setitimer call (strace's own
+// counting: "2+2" is every second call from the second).
+std::string inject(const char* when, const std::string& action)
+{
+  return std::string("inject=setitimer:when=") + when + ":" + action;
+}
+
 // Why strace cannot serve here, or empty when it can.
 std::string tracer_problem()
 {
@@ -149,8 +158,8 @@ std::string tracer_problem()
     }
     // The probe with no call of the routine, so that a unit that crashes
     // fails the tests instead of skipping them.
-    const Trace run = traced(probes().front(), {"-e", "inject=setitimer:when=99:poke_exit=@arg3=00"}, {"0"});
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || run.hooks != 0) {
+    const Trace run = traced(probes().front(), {"-e", inject("99", "poke_exit=@arg3=00")}, {"0"});
+    if (!exited_cleanly(run) || run.hooks != 0) {
       return std::string(
           "strace cannot trace the probe here: allow ptrace (a container needs CAP_SYS_PTRACE, "
           "and kernel.yama.ptrace_scope must be below 3), with an strace that can poke_exit");
@@ -176,10 +185,8 @@ std::string hex(const itimerval& record)
 
 std::string poke_read_back(const itimerval& record, const char* when = "2")
 {
-  return std::string("inject=setitimer:when=") + when + ":poke_exit=@arg3=" + hex(record);
+  return inject(when, "poke_exit=@arg3=" + hex(record));
 }
-
-bool exited_cleanly(const Trace& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
 
 const std::regex kInstall(
     R"(^setitimer\(ITIMER_REAL, \{it_interval=\{tv_sec=0, tv_usec=1\}, it_value=\{tv_sec=0, tv_usec=0\}\}, NULL\) = )");
@@ -263,8 +270,7 @@ TEST_P(SyscallFails, GivesZeroAndLeavesErrnoAsTheKernelSetIt)
 {
   const auto& [probe, failure] = GetParam();
 
-  const Trace run =
-      traced(probe, {"-e", std::string("inject=setitimer:when=") + failure.when + ":error=" + failure.errno_name});
+  const Trace run = traced(probe, {"-e", inject(failure.when, std::string("error=") + failure.errno_name)});
 
   ASSERT_TRUE(exited_cleanly(run)) << "status " << run.status;
   EXPECT_EQ(run.rates, std::vector<int>{0});
