@@ -14,20 +14,33 @@ static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decl
               "timeval fields must be signed");
 #endif
 
-extern "C" int __profile_frequency(void) noexcept
+// Exported even from a build with -fvisibility=hidden: a shared object made
+// from the archive must still offer the routine.
+extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) noexcept
 {
-  // Reload interval 1 us, initial value zero: the kernel keeps the interval
-  // while leaving the timer disarmed.
-  itimerval tim = {{0, 1}, {0, 0}};
+  // The fields are stored one by one: an aggregate initializer lets a
+  // compiler at -O0 call memset or copy from a constant, and the unit must
+  // need nothing but setitimer and mcount.
+  //
+  // The request: reload interval 1 us, initial value zero, so the kernel
+  // keeps the interval while leaving the timer disarmed.
+  itimerval tim;  // NOLINT(cppcoreguidelines-pro-type-member-init): every field is stored below
+  tim.it_interval.tv_sec = 0;
+  tim.it_interval.tv_usec = 1;
+  tim.it_value.tv_sec = 0;
+  tim.it_value.tv_usec = 0;
   if (setitimer(ITIMER_REAL, &tim, nullptr) != 0) {
     return 0;  // Nothing was installed; a read-back would report someone else's timer.
   }
 
-  // Read back with an all-zero setting rather than a null one: POSIX leaves a
-  // null new value undefined, and some C libraries read through it. All zeros
-  // keeps the timer disarmed. A failed read-back leaves the 1 us request in
-  // the record, which yields 0 below.
-  const itimerval off = {{0, 0}, {0, 0}};
+  // Read back with an all-zero setting rather than a null one; see
+  // __profile_frequency(3), NOTES. A failed read-back leaves the request's
+  // 1 us in the record, which yields 0 below.
+  itimerval off;  // NOLINT(cppcoreguidelines-pro-type-member-init): every field is stored below
+  off.it_interval.tv_sec = 0;
+  off.it_interval.tv_usec = 0;
+  off.it_value.tv_sec = 0;
+  off.it_value.tv_usec = 0;
   (void)setitimer(ITIMER_REAL, &off, &tim);
 
   // Only the microseconds count. Below 2 us there is no usable rate; above a
