@@ -7,5 +7,16 @@ set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
-# Multiarch: find i386 packages (Google Benchmark) and install beside them.
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
+# A builder's own flags (-DCMAKE_CXX_FLAGS=...) replace the values above
+# instead of adding to them; put -m32 back in front of theirs, or the
+# compiler would build for the host while the linker builds for i386.
+foreach(prof_freq_flags C CXX EXE_LINKER SHARED_LINKER MODULE_LINKER)
+  if(DEFINED CACHE{CMAKE_${prof_freq_flags}_FLAGS} AND NOT "$CACHE{CMAKE_${prof_freq_flags}_FLAGS}" MATCHES "(^| )-m32( |$)")
+    set_property(CACHE CMAKE_${prof_freq_flags}_FLAGS PROPERTY VALUE "-m32 $CACHE{CMAKE_${prof_freq_flags}_FLAGS}")
+  endif()
+endforeach()
+unset(prof_freq_flags)
+# Multiarch: find i386 packages (GoogleTest, Google Benchmark) and install
+# beside them.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)

@@ -9,8 +9,10 @@
 #error "PROF_FREQ_VERSION must be defined by the build"
 #endif
 
-/* The unit calls the profiling hook on entry; this program profiles nothing. */
-void mcount(void);
+/* The unit calls the profiling hook on entry; this program profiles nothing,
+ * and its hook stays out of any -pg instrumentation, which would make it call
+ * itself. */
+void mcount(void) __attribute__((no_instrument_function));
 void mcount(void) {}
 
 static const char usage[] =

@@ -1,8 +1,8 @@
-/* syscall-probe [CALLS]: calls __profile_frequency CALLS times (default 1;
- * 0 only shows that the program runs) and prints, for each call, the rate and
- * the errno it left (errno is zeroed before each), then how often the
- * profiling hook ran. The syscall tests run it under strace, which scripts the
- * kernel's answers. */
+/* caller [CALLS]: calls __profile_frequency CALLS times (default 1; 0 only
+ * shows that the program runs) and prints, for each call, the rate and the
+ * errno it left (errno is zeroed before each), then how often the profiling
+ * hook ran. The syscall tests run it under strace, which scripts the kernel's
+ * answers. */
 #include <prof-freq.h>
 
 #include <errno.h>
@@ -12,7 +12,7 @@
 
 /* The consumer built with the 64-bit time_t must really have it. */
 #if defined(_TIME_BITS) && _TIME_BITS == 64
-typedef char probe_time_t_is_64_bits[sizeof(time_t) == 8 ? 1 : -1];
+typedef char caller_time_t_is_64_bits[sizeof(time_t) == 8 ? 1 : -1];
 #endif
 
 /* Only the unit built here calls this hook, so its count proves which
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     char* end = NULL;
     calls = strtol(argv[1], &end, 10);
     if (*end != '\0' || calls < 0 || calls > 100) {
-      (void)fprintf(stderr, "syscall-probe: bad call count '%s'\n", argv[1]);
+      (void)fprintf(stderr, "caller: bad call count '%s'\n", argv[1]);
       return 2;
     }
   }

@@ -1,6 +1,8 @@
-# Checks how profile-frequency answers its options, each case's exit status
-# and both of its streams:
-#   cmake -DTOOL=<profile-frequency> -DVERSION=<version> -P check-tool.cmake
+# Checks how profile-frequency answers a plain run and its options: each
+# case's exit status and both of its streams:
+#   cmake -DBUILD=<build-under-test.cmake> -DTOOL=<profile-frequency> -P tool.cmake
+set(CHECK tool)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 set(faults)
 
 # expect(<exit> <stdout regex> <stderr regex> <argument>...): an empty regex
@@ -36,7 +38,7 @@ function(expect exit stdout_regex stderr_regex)
   endif()
 endfunction()
 
-string(REPLACE "." "\\." version_regex "${VERSION}")
+string(REPLACE "." "\\." version_regex "${PROF_FREQ_VERSION}")
 set(usage "^usage: profile-frequency \\[--help \\| --version\\]\n.*0 Hz means")
 expect(0 "${usage}" "" --help)
 expect(0 "^profile-frequency \\(prof-freq\\) ${version_regex}\n$" "" --version)
@@ -48,6 +50,6 @@ expect(2 "" "^profile-frequency: unknown argument 'extra' \\(see --help\\)\n$" -
 expect(2 "" "^profile-frequency: unknown argument 'one' \\(see --help\\)\n$" one two)
 
 if(faults)
-  message(FATAL_ERROR "check-tool:\n${faults}")
+  message(FATAL_ERROR "tool:\n${faults}")
 endif()
-message(STATUS "check-tool: every option answered as documented")
+message(STATUS "tool: the plain run and every option answered as documented")

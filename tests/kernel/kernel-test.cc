@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "hook.h"
+#include "request.h"
 
 namespace {
 
@@ -76,15 +77,14 @@ TEST_F(RealTimer, DisarmsAnArmedTimerWhichThenNeverFires)
 }
 
 #if defined(__linux__)
-// Linux answers 0, for two reasons that both hold on their own: it keeps a
-// requested interval as it is, without rounding it to a clock tick, and it
-// reports no interval at all for a timer that is disarmed, as the probe's is.
+// Linux answers 0, for the two reasons that __profile_frequency(3) gives
+// under NOTES; each is checked here.
 TEST_F(RealTimer, LinuxGivesNoUsableInterval)
 {
   EXPECT_EQ(__profile_frequency(), 0);
 
-  const itimerval probe = {{0, 1}, {0, 0}};
-  ASSERT_EQ(setitimer(ITIMER_REAL, &probe, nullptr), 0);
+  const itimerval req = request();
+  ASSERT_EQ(setitimer(ITIMER_REAL, &req, nullptr), 0);
   EXPECT_TRUE(is_zero(current_timer().it_interval)) << "a disarmed timer reports an interval";
 
   const itimerval armed = {{0, 1}, {3600, 0}};  // armed far ahead, so it cannot fire here

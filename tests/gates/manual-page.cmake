@@ -1,5 +1,5 @@
 # Lints a manual page with mandoc, style messages included:
-#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -P check-manpage.cmake
+#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -P manual-page.cmake
 # Messages about this machine's manual database rather than the page (a
 # cross-reference to a page that is not installed here, a stale mandoc.db)
 # are dropped; anything else fails.
@@ -19,6 +19,6 @@ endforeach()
 # mandoc exits 2 for warnings, 3 and up for errors and worse.
 if(faults OR status GREATER 2)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "check-manpage: ${PAGE} (mandoc exit ${status}):\n${text}")
+  message(FATAL_ERROR "manual-page: ${PAGE} (mandoc exit ${status}):\n${text}")
 endif()
-message(STATUS "check-manpage: ${PAGE} lints clean")
+message(STATUS "manual-page: ${PAGE} lints clean")

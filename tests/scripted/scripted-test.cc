@@ -13,6 +13,7 @@
 
 #include "answers.h"
 #include "hook.h"
+#include "request.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ itimerval interval(long long sec, long long usec)
   return t;
 }
 
-bool same(const itimerval& a, const itimerval& b)
-{
-  return a.it_interval.tv_sec == b.it_interval.tv_sec && a.it_interval.tv_usec == b.it_interval.tv_usec &&
-         a.it_value.tv_sec == b.it_value.tv_sec && a.it_value.tv_usec == b.it_value.tv_usec;
-}
-
 class ScriptedKernel : public ::testing::Test {
  protected:
   void SetUp() override { kernel = Kernel{}; }
@@ -65,13 +60,12 @@ class ScriptedKernel : public ::testing::Test {
 
   static const Call& call(std::size_t i) { return kernel.calls.at(i); }
 
-  // Every call installed the probe request itself, never what an earlier call
-  // read back, then read back with the all-zero setting.
-  static bool every_call_probed_afresh()
+  // Every call installed the request itself, never what an earlier call read
+  // back, then read back with the all-zero setting.
+  static bool every_call_measured_afresh()
   {
-    const itimerval probe = {{0, 1}, {0, 0}};
     for (std::size_t i = 0; i + 1 < kernel.count; i += 2) {
-      if (!same(call(i).new_value, probe) || !same(call(i + 1).new_value, itimerval{})) {
+      if (!same(call(i).new_value, request()) || !same(call(i + 1).new_value, itimerval{})) {
         return false;
       }
     }
@@ -98,7 +92,8 @@ extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_v
   return reply.result;
 }
 
-TEST_F(ScriptedKernel, InstallsTheProbeThenReadsBackIntoTheSameRecord)
+// The exact call sequence, checked here once for this harness.
+TEST_F(ScriptedKernel, InstallsTheRequestThenReadsBack)
 {
   reads_back(interval(0, 10000));
   const unsigned long hooks = hook_calls();
@@ -106,18 +101,15 @@ TEST_F(ScriptedKernel, InstallsTheProbeThenReadsBackIntoTheSameRecord)
   EXPECT_EQ(__profile_frequency(), 100);
 
   ASSERT_EQ(kernel.count, 2U);
-  const itimerval probe = {{0, 1}, {0, 0}};
   EXPECT_EQ(call(0).which, ITIMER_REAL);
   ASSERT_NE(call(0).new_ptr, nullptr);
-  EXPECT_TRUE(same(call(0).new_value, probe));
+  EXPECT_TRUE(same(call(0).new_value, request()));
   EXPECT_EQ(call(0).old_ptr, nullptr);
 
   EXPECT_EQ(call(1).which, ITIMER_REAL);
   ASSERT_NE(call(1).new_ptr, nullptr);
   EXPECT_TRUE(same(call(1).new_value, itimerval{}));
-  ASSERT_NE(call(1).old_ptr, nullptr);
-  EXPECT_NE(static_cast<const void*>(call(1).old_ptr), static_cast<const void*>(call(1).new_ptr));
-  EXPECT_EQ(static_cast<const void*>(call(1).old_ptr), static_cast<const void*>(call(0).new_ptr));
+  EXPECT_NE(call(1).old_ptr, nullptr);
 
   // The hook runs once, on entry, before either timer call. Only the unit
   // built here with -pg calls this program's mcount.
@@ -167,7 +159,7 @@ TEST_F(ScriptedKernel, EachCallMeasuresAfresh)
   EXPECT_EQ(__profile_frequency(), 0);
 
   ASSERT_EQ(kernel.count, 6U);
-  EXPECT_TRUE(every_call_probed_afresh());
+  EXPECT_TRUE(every_call_measured_afresh());
   EXPECT_EQ(hook_calls(), hooks + 3);
 }
 

@@ -1,4 +1,4 @@
-// What a kernel may report as the interval in force after the probe, and the
+// What a kernel may report as the interval in force after the request, and the
 // rate __profile_frequency must give for it. One table for every harness: the
 // link-time stand-in for setitimer and the injection at the system call both
 // check these rows.

@@ -1,0 +1,60 @@
+# Installs a build tree into a scratch prefix, checks what it installed, and
+# builds a C program against it twice, through find_package and through
+# pkg-config, then runs both:
+#   cmake -DBUILD=<build-under-test.cmake> -DBUILD_DIR= -DPREFIX= [-DTOOL=ON] -P install.cmake
+# With -DINSTALLED=ON, PREFIX already holds an installed copy (a package's),
+# LIBDIR names its library directory, and only the programs are built.
+set(CHECK install)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
+if(NOT LIBDIR)
+  set(LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+endif()
+
+# Runs a built program and refuses one that pulled in the C++ run time.
+function(check_consumer program)
+  run("${program}")
+  message(STATUS "${run_output}")
+  run("${PROF_FREQ_READELF}" -d "${program}")
+  if(run_output MATCHES "libstdc\\+\\+")
+    message(FATAL_ERROR "install: ${program} links the C++ run time")
+  endif()
+endfunction()
+
+if(NOT INSTALLED)
+  file(REMOVE_RECURSE "${PREFIX}")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  set(expected include/prof-freq.h "${LIBDIR}/libprof-freq.a" "${LIBDIR}/cmake/prof-freq/prof-freq-config.cmake"
+               "${LIBDIR}/cmake/prof-freq/prof-freq-config-version.cmake" "${LIBDIR}/pkgconfig/prof-freq.pc"
+               share/man/man3/__profile_frequency.3 share/doc/prof-freq/LICENSE)
+  if(TOOL)
+    list(APPEND expected bin/profile-frequency share/man/man1/profile-frequency.1)
+  endif()
+  foreach(file IN LISTS expected)
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "install: ${file} was not installed")
+    endif()
+  endforeach()
+  if(TOOL)
+    run("${PREFIX}/bin/profile-frequency")
+    if(NOT run_output MATCHES "^profiling frequency: [0-9]+ Hz")
+      message(FATAL_ERROR "install: the installed command printed '${run_output}'")
+    endif()
+  endif()
+endif()
+
+if(NOT WORK_DIR)
+  set(WORK_DIR "${PREFIX}")
+endif()
+configure("${consumer}" "${WORK_DIR}-cmake" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}-cmake")
+check_consumer("${WORK_DIR}-cmake/consumer")
+
+# pkg-config, seeing only the prefix's modules.
+set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
+unset(ENV{PKG_CONFIG_PATH})
+run("${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq)
+separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
+separate_arguments(c_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
+run("${CMAKE_C_COMPILER}" ${c_flags} "${consumer}/consumer.c" ${pc_flags} -o "${WORK_DIR}-pkg-config-consumer")
+check_consumer("${WORK_DIR}-pkg-config-consumer")

@@ -1,0 +1,108 @@
+# Checks what the unit's archive holds and needs:
+#   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -P symbols.cmake
+# It must hold machine code, not LTO bytecode; define __profile_frequency,
+# unmangled, which calls mcount before setitimer; need exactly setitimer and
+# mcount, besides what the toolchain resolves itself (the GOT, i386 PC thunks)
+# and, in a sanitized build, the sanitizers' own run time; hold no writable
+# data at all, not even a local static that nm -g would not list; and go into
+# a shared object that exports the routine.
+set(CHECK symbols)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+set(faults)
+
+# LTO bytecode: gcc's sections, or LLVM bitcode (raw or wrapped) as a member.
+file(READ "${ARCHIVE}" bytes HEX)
+if(bytes MATCHES "^(..)*(4243c0de|dec0170b)")
+  list(APPEND faults "a member is LLVM bitcode, not machine code")
+endif()
+execute_process(COMMAND "${PROF_FREQ_READELF}" -S -W "${ARCHIVE}" OUTPUT_VARIABLE sections ERROR_VARIABLE errors)
+if(errors)
+  list(APPEND faults "readelf -S: ${errors}")
+endif()
+if(sections MATCHES "\\.gnu\\.lto_")
+  list(APPEND faults "it holds .gnu.lto_* sections: LTO bytecode, which loses the -pg call")
+endif()
+
+# Section headers read "[ n] name type address offset size ...". Writable
+# memory is state, whatever its name; sanitizers add their own.
+set(text_seen FALSE)
+string(REPLACE "\n" ";" lines "${sections}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *\\[ *[0-9]+\\] +([^ ]+) +[^ ]+ +[0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+) +[0-9a-f]+ +([A-Za-z]*) +[0-9]+ +[0-9]+ +[0-9]+$")
+    set(name "${CMAKE_MATCH_1}")
+    set(size "${CMAKE_MATCH_2}")
+    set(flags "${CMAKE_MATCH_3}")
+    if(name MATCHES "^\\.text")
+      set(text_seen TRUE)
+    endif()
+    if(flags MATCHES "W" AND NOT size MATCHES "^0+$" AND NOT PROF_FREQ_SANITIZED)
+      list(APPEND faults "writable section ${name} holds 0x${size} bytes; the routine keeps no data")
+    endif()
+  endif()
+endforeach()
+if(NOT text_seen)
+  list(APPEND faults "no .text section header understood in the output of readelf -S")
+endif()
+
+# Members are headed "archive[member]:"; symbols read "name type [value size]".
+run("${PROF_FREQ_NM}" -g --format=posix "${ARCHIVE}")
+set(defined)
+set(undefined)
+string(REPLACE "\n" ";" lines "${run_output}")
+foreach(line IN LISTS lines)
+  if(line MATCHES ":$" OR NOT line MATCHES "^([^ ]+) ([A-Za-z])( |$)")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  set(type "${CMAKE_MATCH_2}")
+  if(type MATCHES "^[Uwv]$")
+    if(NOT name STREQUAL "_GLOBAL_OFFSET_TABLE_" AND NOT (PROF_FREQ_SANITIZED AND name MATCHES "^__(asan|ubsan|sanitizer)_"))
+      list(APPEND undefined "${name}")
+    endif()
+  elseif(NOT name MATCHES "^__x86\\.get_pc_thunk\\.")
+    list(APPEND defined "${name}:${type}")
+  endif()
+endforeach()
+list(SORT undefined)
+list(REMOVE_DUPLICATES undefined)
+if(NOT defined STREQUAL "__profile_frequency:T")
+  list(APPEND faults "defined: expected exactly __profile_frequency (text), got '${defined}'")
+endif()
+if(NOT undefined STREQUAL "mcount;setitimer")
+  list(APPEND faults "undefined: expected exactly mcount and setitimer, got '${undefined}'")
+endif()
+
+# The first call the routine's relocations name is mcount's.
+run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}")
+string(REGEX MATCH "<__profile_frequency>:\n.*" body "${run_output}")
+string(REGEX MATCH "R_[A-Z0-9_]+[ \t]+(mcount|setitimer)" first "${body}")
+if(NOT CMAKE_MATCH_1 STREQUAL "mcount")
+  list(APPEND faults "__profile_frequency does not call mcount on entry (first call named: '${CMAKE_MATCH_1}')")
+endif()
+
+# Position-independent code with default visibility: a shared object linked
+# from the archive needs no text relocations and exports the routine.
+set(shared "${ARCHIVE}-check.so")
+separate_arguments(link UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}")
+execute_process(
+  COMMAND "${CMAKE_C_COMPILER}" ${link} -shared -Wl,-z,text -Wl,--whole-archive "${ARCHIVE}" -Wl,--no-whole-archive -o
+          "${shared}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${out}")
+else()
+  run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${shared}")
+  if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")
+    list(APPEND faults "a shared object linked from it does not export __profile_frequency")
+  endif()
+  file(REMOVE "${shared}")
+endif()
+
+if(faults)
+  list(JOIN faults "\n  " faults)
+  message(FATAL_ERROR "symbols: ${ARCHIVE}:\n  ${faults}")
+endif()
+message(STATUS "symbols: ${ARCHIVE}: machine code, mcount on entry, needs only mcount and setitimer, "
+               "holds no data, exported from a shared object")

@@ -1,0 +1,26 @@
+# The builds a profiling user makes, as cells on top of the build under test:
+#   build_cell(<name> [OPTIONS <cmake option>...] [FLAGS <compiler flag>...] [PARENT <compile option>...])
+# OPTIONS are added to the configure line; FLAGS to the build's own C and C++
+# flags; PARENT builds the library embedded in a parent project that applies
+# these add_compile_options. In every cell the archive must pass symbols.cmake.
+# CTEST lists the cells that CTest runs on every preset, one for each way the
+# build has broken; the matrix script runs the rest.
+set(PROF_FREQ_CTEST_CELLS O0 ipo flto-flags omit-frame-pointer hidden no-pie parent-no-pie)
+
+build_cell(O0 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
+build_cell(O1 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
+build_cell(O2 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O2)
+build_cell(O3 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O3)
+build_cell(Os OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -Os)
+build_cell(Debug OPTIONS -DCMAKE_BUILD_TYPE=Debug)
+build_cell(Release OPTIONS -DCMAKE_BUILD_TYPE=Release)
+build_cell(RelWithDebInfo OPTIONS -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+build_cell(MinSizeRel OPTIONS -DCMAKE_BUILD_TYPE=MinSizeRel)
+build_cell(no-build-type OPTIONS -DCMAKE_BUILD_TYPE=)
+build_cell(ipo OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
+build_cell(ipo-Release OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCMAKE_BUILD_TYPE=Release)
+build_cell(flto-flags FLAGS -flto)
+build_cell(omit-frame-pointer FLAGS -fomit-frame-pointer)
+build_cell(hidden FLAGS -fvisibility=hidden)
+build_cell(no-pie FLAGS -fno-pie)
+build_cell(parent-no-pie PARENT -fno-pie)

@@ -1,0 +1,29 @@
+# What every check script shares. A script sets CHECK to its name, includes
+# this file, and is run as
+#   cmake -DBUILD=<build-under-test.cmake> [-D<its own data>...] -P <script>
+# where BUILD describes the build under test: its compilers, flags, generator
+# and toolchain, and the tools the scripts call (tests/build-under-test.cmake.in).
+if(NOT EXISTS "${BUILD}")
+  message(FATAL_ERROR "${CHECK}: run with -DBUILD=<build-under-test.cmake>")
+endif()
+include("${BUILD}")
+
+# run(<command> <argument>...): runs a command and stops the check, showing
+# the command and its output, when it fails. The output is left in
+# run_output.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${CHECK}: failed (${status}): ${command}\n${out}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# configure(<source> <binary> [<cmake option>...]): configures a project
+# afresh with the build under test, then the options given.
+function(configure source binary)
+  file(REMOVE_RECURSE "${binary}")
+  run("${CMAKE_COMMAND}" -C "${BUILD}" -S "${source}" -B "${binary}" ${ARGN})
+  set(run_output "${run_output}" PARENT_SCOPE)
+endfunction()

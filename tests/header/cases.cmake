@@ -1,0 +1,34 @@
+# The header's contract, as a table of compile cases. Each row:
+#   header_case(<name> <C|CXX> <flags> <expect> <source>)
+# <expect> is PASS, or a regular expression that the compiler's error must
+# match, so that a case which must not compile cannot pass for another
+# reason. Every case includes the header as a C or C++ caller would.
+set(strict "-Wall -Wextra -Wpedantic -pedantic-errors -Wredundant-decls -Werror")
+set(call "#include <prof-freq.h>\nint main(void) { return __profile_frequency(); }\n")
+
+foreach(std c90 c11)
+  header_case(${std} C "-std=${std} ${strict} -Wstrict-prototypes" PASS "${call}")
+endforeach()
+foreach(std c++98 c++11 c++14 c++17 c++20)
+  header_case(${std} CXX "-std=${std} ${strict}" PASS "${call}")
+endforeach()
+
+# A C caller has a prototype: an argument is refused.
+header_case(c-argument C "-std=c11" "too many arguments to function" "#include <prof-freq.h>
+int main(void) { return __profile_frequency(1); }\n")
+
+# The include guard holds: a second include redeclares nothing.
+header_case(twice-c C "-std=c90 ${strict} -Wstrict-prototypes" PASS "#include <prof-freq.h>\n${call}")
+header_case(twice-c++ CXX "-std=c++98 ${strict}" PASS "#include <prof-freq.h>\n${call}")
+
+# C++ sees the routine as noexcept, and from C++17 the type says so.
+header_case(noexcept CXX "-std=c++11 ${strict}" PASS "#include <prof-freq.h>
+static_assert(noexcept(__profile_frequency()), \"not noexcept\");\n${call}")
+header_case(noexcept-pointer CXX "-std=c++17 ${strict}" PASS "#include <prof-freq.h>
+int (*const rate)() noexcept = __profile_frequency;
+int main() { return rate(); }\n")
+
+# No macro but the include guard survives the include (compared with the
+# macros the compiler itself predefines).
+header_case(macros-c C "-std=c11" "PROF_FREQ_H" "#include <prof-freq.h>\n")
+header_case(macros-c++ CXX "-std=c++17" "PROF_FREQ_H" "#include <prof-freq.h>\n")
