@@ -31,11 +31,11 @@ if(ours)
   message(FATAL_ERROR "embed: the embedded project built more than its library: ${ours}")
 endif()
 
-# The unit takes the parent's standard: it asks for no more than C++11.
-file(READ "${build}/compile_commands.json" commands)
-string(REGEX MATCH "[^\n]*-std=[a-z+]+${STD} [^\n]*prof-freq\\.cc" unit "${commands}")
-if(NOT unit)
-  message(FATAL_ERROR "embed: the unit was not compiled with the parent's C++${STD}:\n${commands}")
+# The unit takes the parent's standard: it asks for no more than C++11. The
+# compiler's own default needs no -std option.
+file(STRINGS "${build}/compile_commands.json" unit REGEX "\"command\": .*prof-freq\\.cc")
+if(NOT unit OR (unit MATCHES "-std=" AND NOT unit MATCHES "-std=[a-z+]+${STD} "))
+  message(FATAL_ERROR "embed: the unit was not compiled with the parent's C++${STD}: ${unit}")
 endif()
 
 # Install rules are off when embedded.

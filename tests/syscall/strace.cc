@@ -59,8 +59,8 @@ Trace traced(const Caller& caller, const std::vector<std::string>& strace_option
 {
   const std::string out_path = temp_path("out");
   const std::string trace_path = temp_path("trace");
-  std::vector<std::string> args = {PROF_FREQ_STRACE, "-qq",        "-o", trace_path, "-e", "trace=setitimer,getitimer,alarm",
-                                   "-e",             "signal=none"};
+  std::vector<std::string> args = {
+      PROF_FREQ_STRACE, "-qq", "-o", trace_path, "-e", "trace=setitimer,getitimer,alarm", "-e", "signal=none"};
   args.insert(args.end(), strace_options.begin(), strace_options.end());
   args.emplace_back(caller.path);
   args.insert(args.end(), caller_args.begin(), caller_args.end());

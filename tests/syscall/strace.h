@@ -30,7 +30,7 @@ struct Trace {
   long hooks = -1;
   std::vector<std::string> timer_calls;
 
-  bool exited_cleanly() const;
+  [[nodiscard]] bool exited_cleanly() const;
 };
 
 // Runs the caller with its arguments (how many calls; default one) under

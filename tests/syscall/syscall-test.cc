@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, SyscallFails,
 std::string printed(const itimerval& t)
 {
   return "{it_interval={tv_sec=" + std::to_string(t.it_interval.tv_sec) +
-         ", tv_usec=" + std::to_string(t.it_interval.tv_usec) + "}, it_value={tv_sec=" + std::to_string(t.it_value.tv_sec) +
+         ", tv_usec=" + std::to_string(t.it_interval.tv_usec) +
+         "}, it_value={tv_sec=" + std::to_string(t.it_value.tv_sec) +
          ", tv_usec=" + std::to_string(t.it_value.tv_usec) + "}}";
 }
 
