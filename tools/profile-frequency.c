@@ -21,6 +21,9 @@ static const char usage[] =
     "interval timers, as __profile_frequency(3) finds it. 0 Hz means the\n"
     "system gave back no usable interval: treat the rate as unknown.\n";
 
+/* Standard output written in full, or exit status 1. */
+static int finish(void) { return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1; }
+
 int main(int argc, char** argv)
 {
   int hz = 0;
@@ -28,10 +31,12 @@ int main(int argc, char** argv)
     const char* refused = argv[1];
     if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0) {
       if (argc == 2 && argv[1][2] == 'h') {
-        return fputs(usage, stdout) == EOF ? 1 : 0;
+        (void)fputs(usage, stdout);
+        return finish();
       }
       if (argc == 2) {
-        return printf("profile-frequency (prof-freq) %s\n", PROF_FREQ_VERSION) < 0 ? 1 : 0;
+        (void)printf("profile-frequency (prof-freq) %s\n", PROF_FREQ_VERSION);
+        return finish();
       }
       refused = argv[2]; /* neither takes an argument */
     }
@@ -41,9 +46,9 @@ int main(int argc, char** argv)
 
   hz = __profile_frequency();
   if (hz == 0) {
-    puts("profiling frequency: 0 Hz (no usable interval)");
+    (void)puts("profiling frequency: 0 Hz (no usable interval)");
   } else {
-    printf("profiling frequency: %d Hz\n", hz);
+    (void)printf("profiling frequency: %d Hz\n", hz);
   }
-  return 0;
+  return finish();
 }

@@ -49,6 +49,14 @@ endforeach()
 expect(2 "" "^profile-frequency: unknown argument 'extra' \\(see --help\\)\n$" --version extra)
 expect(2 "" "^profile-frequency: unknown argument 'one' \\(see --help\\)\n$" one two)
 
+# Output that cannot be written is a failure, not a success.
+foreach(args "" --help --version)
+  execute_process(COMMAND "${TOOL}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status STREQUAL "1")
+    set(faults "${faults}profile-frequency ${args} > /dev/full: exit status ${status}, expected 1\n")
+  endif()
+endforeach()
+
 if(faults)
   message(FATAL_ERROR "tool:\n${faults}")
 endif()
