@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/time.h>
 
+#include "request.h"
+
 // The hook the unit calls on entry. A profiling run time's own hook costs what
 // it costs; this one is empty so that only the routine is measured.
 extern "C" void mcount(void) {}
@@ -25,7 +27,7 @@ void call_once() { benchmark::DoNotOptimize(__profile_frequency()); }
 
 void floor_once()
 {
-  itimerval tim = {{0, 1}, {0, 0}};
+  itimerval tim = request();
   const itimerval off{};
   setitimer(ITIMER_REAL, &tim, nullptr);
   setitimer(ITIMER_REAL, &off, &tim);
