@@ -1,10 +1,6 @@
 /* __profile_frequency: the tick rate of the clock behind the interval timers.
- *
- * Usable from C and C++. The unit that defines the routine is built with
- * profiling instrumentation, so a program that links it needs an mcount: its
- * profiling run time's, the C library's, or its own.
- * A call disarms the process's ITIMER_REAL and does not restore it; see
- * __profile_frequency(3).
+ * Usable from C and C++. A call disarms the process's ITIMER_REAL, and the
+ * routine calls the profiling hook mcount; see __profile_frequency(3).
  */
 #ifndef PROF_FREQ_H
 #define PROF_FREQ_H

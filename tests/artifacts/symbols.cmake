@@ -1,6 +1,6 @@
 # Checks what the unit's archive holds and needs:
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -P symbols.cmake
-# It must hold machine code, not LTO bytecode; define __profile_frequency,
+# It must hold machine code for the target, not LTO bytecode; define __profile_frequency,
 # unmangled, which calls mcount before setitimer; need exactly setitimer and
 # mcount, besides what the toolchain resolves itself (the GOT, i386 PC thunks)
 # and, in a sanitized build, the sanitizers' own run time; hold no writable
@@ -15,12 +15,22 @@ file(READ "${ARCHIVE}" bytes HEX)
 if(bytes MATCHES "^(..)*(4243c0de|dec0170b)")
   list(APPEND faults "a member is LLVM bitcode, not machine code")
 endif()
-execute_process(COMMAND "${PROF_FREQ_READELF}" -S -W "${ARCHIVE}" OUTPUT_VARIABLE sections ERROR_VARIABLE errors)
+execute_process(COMMAND "${PROF_FREQ_READELF}" -h -S -W "${ARCHIVE}" OUTPUT_VARIABLE sections ERROR_VARIABLE errors)
 if(errors)
   list(APPEND faults "readelf -S: ${errors}")
 endif()
 if(sections MATCHES "\\.gnu\\.lto_")
   list(APPEND faults "it holds .gnu.lto_* sections: LTO bytecode, which loses the -pg call")
+endif()
+
+# Built for the target: 32-bit x86 or x86_64.
+if(PROF_FREQ_POINTER_SIZE EQUAL 4)
+  set(target "ELF32.*Machine: +Intel 80386")
+else()
+  set(target "ELF64.*Machine: +Advanced Micro Devices X86-64")
+endif()
+if(NOT sections MATCHES "Class: +${target}")
+  list(APPEND faults "it is not built for the target (${target})")
 endif()
 
 # Section headers read "[ n] name type address offset size ...". Writable

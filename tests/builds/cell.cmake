@@ -17,8 +17,8 @@ if(NOT cell_found)
 endif()
 
 list(JOIN cell_FLAGS " " flags)
-set(configure "${CMAKE_COMMAND}" -C "${BUILD}" -B "${WORK_DIR}" ${cell_OPTIONS}
-              "-DCMAKE_C_FLAGS=${CMAKE_C_FLAGS} ${flags}" "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS} ${flags}")
+set(configure "${CMAKE_COMMAND}" -C "${BUILD}" -B "${WORK_DIR}" "-DCMAKE_C_FLAGS=${CMAKE_C_FLAGS} ${flags}"
+              "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS} ${flags}" ${cell_OPTIONS})
 if(DEFINED cell_PARENT)
   list(JOIN cell_PARENT " " options)
   run(${configure} -S "${CMAKE_CURRENT_LIST_DIR}/parent" "-DPARENT_COMPILE_OPTIONS=${options}")

@@ -1,11 +1,11 @@
 # The builds a profiling user makes, as cells on top of the build under test:
 #   build_cell(<name> [OPTIONS <cmake option>...] [FLAGS <compiler flag>...] [PARENT <compile option>...])
-# OPTIONS are added to the configure line; FLAGS to the build's own C and C++
-# flags; PARENT builds the library embedded in a parent project that applies
+# OPTIONS are added to the configure line, last; FLAGS to the build's own C
+# and C++ flags; PARENT builds the library embedded in a parent project that applies
 # these add_compile_options. In every cell the archive must pass symbols.cmake.
 # CTEST lists the cells that CTest runs on every preset, one for each way the
 # build has broken; the matrix script runs the rest.
-set(PROF_FREQ_CTEST_CELLS O0 ipo flto-flags omit-frame-pointer hidden no-pie parent-no-pie)
+set(PROF_FREQ_CTEST_CELLS O0 ipo flto-flags omit-frame-pointer hidden no-pie parent-no-pie own-flags shared-libs)
 
 build_cell(O0 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
 build_cell(O1 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
@@ -24,3 +24,7 @@ build_cell(omit-frame-pointer FLAGS -fomit-frame-pointer)
 build_cell(hidden FLAGS -fvisibility=hidden)
 build_cell(no-pie FLAGS -fno-pie)
 build_cell(parent-no-pie PARENT -fno-pie)
+# A builder's own flags in place of the build's (with the i386 toolchain file,
+# -m32 must survive them), and BUILD_SHARED_LIBS, which leaves one archive.
+build_cell(own-flags OPTIONS -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1)
+build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
