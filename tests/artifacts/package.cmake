@@ -1,83 +1,186 @@
-# Builds both Debian packages with scripts/package, lints them, installs them
-# side by side with dpkg into a scratch root, and builds and runs a C program
-# of each target against that root through find_package and pkg-config.
-#   cmake -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR= -DC_COMPILER= -DPKG_CONFIG= -DREADELF= -DNM= -DLINTIAN=
-#         -P check-package.cmake
-set(CHECK check-package)
-include("${CMAKE_CURRENT_LIST_DIR}/check-run.cmake")
-
-file(STRINGS "${SOURCE_DIR}/debian/changelog" head LIMIT_COUNT 1)
-string(REGEX REPLACE "^[^ ]+ \\(([^)]+)\\).*" "\\1" version "${head}")
-set(dist "${WORK_DIR}/dist")
+# Builds the four Debian packages twice and requires the two builds to be
+# the same byte for byte; checks their fields and contents and lints them;
+# installs them into a scratch root with a dpkg database of its own, checks
+# each archive there and builds a C program of each target against it; runs
+# the command of both targets:
+#   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P package.cmake
+# Nothing here installs on the machine: debian/build-packages needs no root,
+# and dpkg works only in the scratch root.
+set(CHECK package)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+set(source "${PROF_FREQ_SOURCE_DIR}")
 set(root "${WORK_DIR}/root")
-file(REMOVE_RECURSE "${dist}" "${root}")
-run("${SOURCE_DIR}/scripts/package" "${dist}" "${WORK_DIR}/work")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
 
-# The copyright file carries LICENSE's own text.
-file(READ "${SOURCE_DIR}/LICENSE" license)
-string(REGEX REPLACE "^.*\nCopyright [^\n]*\n\n" "" license "${license}")
-file(READ "${SOURCE_DIR}/debian/copyright" copyright)
-string(REGEX REPLACE "^.*\nLicense: Expat\n" "" copyright "${copyright}")
-string(REGEX REPLACE "\n \\.\n" "\n\n" copyright "${copyright}")
-string(REGEX REPLACE "(^|\n) " "\\1" copyright "${copyright}")
-if(NOT copyright STREQUAL license)
-  message(FATAL_ERROR "check-package: debian/copyright does not carry the text of LICENSE")
+# The packages carry the project's version.
+run(dpkg-parsechangelog -l "${source}/debian/changelog" -S Version)
+string(STRIP "${run_output}" version)
+if(NOT version STREQUAL PROF_FREQ_VERSION)
+  message(FATAL_ERROR "package: debian/changelog's newest version is ${version}, the project's is ${PROF_FREQ_VERSION}")
 endif()
 
+# Two builds, each from its own copy of the tree in its own directory (made
+# by debian/build-packages), side by side; the second starts two seconds
+# after the first, so that its copy's file times and its clock differ. (No
+# semicolons in the script: CMake would split it there.)
+run(sh -c [[ "$0" "$1/first" "$1/first/work" & first=$!
+             sleep 2
+             second=0
+             "$0" "$1/second" "$1/second/work" || second=$?
+             wait "$first" && exit "$second" ]] "${source}/debian/build-packages" "${WORK_DIR}")
+set(dist "${WORK_DIR}/first")
+
 set(arches amd64 i386)
+set(packages libprof-freq-dev profile-frequency)
+set(multi_arch_libprof-freq-dev same)
+set(multi_arch_profile-frequency foreign)
 set(triplet_amd64 x86_64-linux-gnu)
 set(triplet_i386 i386-linux-gnu)
-foreach(arch IN LISTS arches)
-  set(deb "${dist}/libprof-freq-dev_${version}_${arch}.deb")
-  if(NOT EXISTS "${deb}")
-    message(FATAL_ERROR "check-package: ${deb} was not built")
+set(debs)
+foreach(package IN LISTS packages)
+  foreach(arch IN LISTS arches)
+    list(APPEND debs "${package}_${version}_${arch}.deb")
+  endforeach()
+endforeach()
+list(SORT debs)
+
+# The same four files from each build, byte for byte.
+set(differ)
+foreach(build first second)
+  file(GLOB built RELATIVE "${WORK_DIR}/${build}" "${WORK_DIR}/${build}/*.deb")
+  list(SORT built)
+  if(NOT built STREQUAL debs)
+    message(FATAL_ERROR "package: the ${build} build made '${built}', not '${debs}'")
   endif()
-  run(dpkg-deb --field "${deb}" Architecture Multi-Arch)
-  if(NOT run_output STREQUAL "Architecture: ${arch}\nMulti-Arch: same\n")
-    message(FATAL_ERROR "check-package: ${deb} has the wrong fields:\n${run_output}")
+endforeach()
+foreach(deb IN LISTS debs)
+  file(SHA256 "${WORK_DIR}/first/${deb}" first)
+  file(SHA256 "${WORK_DIR}/second/${deb}" second)
+  if(NOT first STREQUAL second)
+    list(APPEND differ "${deb}")
   endif()
-  run("${LINTIAN}" --fail-on error,warning "${deb}")
-  run(dpkg-deb --extract "${deb}" "${WORK_DIR}/contents-${arch}")
+endforeach()
+if(differ)
+  list(JOIN differ ", " differ)
+  message(FATAL_ERROR "package: two builds of the same tree differ in ${differ}")
+endif()
+
+# Each package's name, architecture and Multi-Arch, and its files, extracted
+# to contents-<package>-<arch>.
+foreach(package IN LISTS packages)
+  foreach(arch IN LISTS arches)
+    set(deb "${dist}/${package}_${version}_${arch}.deb")
+    run(dpkg-deb --field "${deb}" Package Architecture Multi-Arch)
+    if(NOT run_output STREQUAL "Package: ${package}\nArchitecture: ${arch}\nMulti-Arch: ${multi_arch_${package}}\n")
+      message(FATAL_ERROR "package: ${deb} has the wrong fields:\n${run_output}")
+    endif()
+    run(dpkg-deb --extract "${deb}" "${WORK_DIR}/contents-${package}-${arch}")
+  endforeach()
 endforeach()
 
-# Every file the two packages share is the same, byte for byte.
-file(GLOB_RECURSE shared RELATIVE "${WORK_DIR}/contents-amd64" "${WORK_DIR}/contents-amd64/*")
+# The command and its page in one package, the library in the other.
+foreach(arch IN LISTS arches)
+  set(dev "${WORK_DIR}/contents-libprof-freq-dev-${arch}")
+  set(command "${WORK_DIR}/contents-profile-frequency-${arch}")
+  if(EXISTS "${dev}/usr/bin" OR NOT EXISTS "${dev}/usr/lib/${triplet_${arch}}/libprof-freq.a")
+    message(FATAL_ERROR "package: libprof-freq-dev for ${arch} holds the command or lacks the library")
+  endif()
+  if(EXISTS "${command}/usr/lib" OR NOT EXISTS "${command}/usr/share/man/man1/profile-frequency.1.gz")
+    message(FATAL_ERROR "package: profile-frequency for ${arch} holds the library or lacks its manual page")
+  endif()
+  # The C library of the command's own architecture, never libc6-i386, the
+  # amd64 package of the -m32 multilib.
+  run(dpkg-deb --field "${dist}/profile-frequency_${version}_${arch}.deb" Depends)
+  string(STRIP "${run_output}" depends)
+  if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")
+    message(FATAL_ERROR "package: profile-frequency for ${arch} depends on '${depends}', not on libc6 alone")
+  endif()
+endforeach()
+
+# Lint clean, each of the four.
+list(TRANSFORM debs PREPEND "${dist}/" OUTPUT_VARIABLE deb_paths)
+run("${LINTIAN}" --fail-on error,warning ${deb_paths})
+
+# Every file the two -dev packages share is the same, as Multi-Arch: same needs.
+set(amd64 "${WORK_DIR}/contents-libprof-freq-dev-amd64")
+set(i386 "${WORK_DIR}/contents-libprof-freq-dev-i386")
+file(GLOB_RECURSE shared RELATIVE "${amd64}" "${amd64}/*")
 foreach(file IN LISTS shared)
-  if(EXISTS "${WORK_DIR}/contents-i386/${file}")
-    file(SHA256 "${WORK_DIR}/contents-amd64/${file}" a)
-    file(SHA256 "${WORK_DIR}/contents-i386/${file}" b)
+  if(EXISTS "${i386}/${file}")
+    file(SHA256 "${amd64}/${file}" a)
+    file(SHA256 "${i386}/${file}" b)
     if(NOT a STREQUAL b)
-      message(FATAL_ERROR "check-package: ${file} differs between the two packages")
+      message(FATAL_ERROR "package: ${file} differs between the two -dev packages")
     endif()
   endif()
 endforeach()
 
-# A dpkg database of its own: nothing touches the machine's /usr.
+# The copyright file carries LICENSE's own text.
+file(READ "${source}/LICENSE" license)
+string(REGEX REPLACE "^.*\nCopyright [^\n]*\n\n" "" license "${license}")
+file(READ "${source}/debian/copyright" copyright)
+string(REGEX REPLACE "^.*\nLicense: Expat\n" "" copyright "${copyright}")
+string(REGEX REPLACE "\n \\.\n" "\n\n" copyright "${copyright}")
+string(REGEX REPLACE "(^|\n) " "\\1" copyright "${copyright}")
+if(NOT copyright STREQUAL license)
+  message(FATAL_ERROR "package: debian/copyright does not carry the text of LICENSE")
+endif()
+
+# A dpkg database of its own: nothing touches the machine's. Both -dev
+# packages side by side, and the amd64 command, whose C library is not in
+# this root (hence --force-depends for it alone).
 file(MAKE_DIRECTORY "${root}/var/lib/dpkg/info" "${root}/var/lib/dpkg/updates")
 file(TOUCH "${root}/var/lib/dpkg/status")
 set(dpkg dpkg "--root=${root}" --log=/dev/null --force-not-root)
 run(${dpkg} --add-architecture i386)
 run(${dpkg} --install "${dist}/libprof-freq-dev_${version}_amd64.deb" "${dist}/libprof-freq-dev_${version}_i386.deb")
+run(${dpkg} --install --force-depends "${dist}/profile-frequency_${version}_amd64.deb")
 run(dpkg-query "--admindir=${root}/var/lib/dpkg" -W -f=\${Package}:\${Architecture}\ \${Status}\\n)
-if(NOT run_output MATCHES "libprof-freq-dev:amd64 install ok installed\n" OR NOT run_output MATCHES
-                                                                             "libprof-freq-dev:i386 install ok installed\n")
-  message(FATAL_ERROR "check-package: the two packages are not installed side by side:\n${run_output}")
-endif()
+foreach(installed libprof-freq-dev:amd64 libprof-freq-dev:i386 profile-frequency:amd64)
+  if(NOT run_output MATCHES "(^|\n)${installed} install ok installed\n")
+    message(FATAL_ERROR "package: ${installed} is not installed in the scratch root:\n${run_output}")
+  endif()
+endforeach()
 
+# The command of each target is an ELF program of that target and prints a
+# rate: the amd64 one as installed, the i386 one as extracted, since the two
+# share a path.
+set(elf_amd64 "Class: +ELF64\n.*Machine: +Advanced Micro Devices X86-64\n")
+set(elf_i386 "Class: +ELF32\n.*Machine: +Intel 80386\n")
+set(command_amd64 "${root}/usr/bin/profile-frequency")
+set(command_i386 "${WORK_DIR}/contents-profile-frequency-i386/usr/bin/profile-frequency")
+foreach(arch IN LISTS arches)
+  run("${PROF_FREQ_READELF}" -h "${command_${arch}}")
+  if(NOT run_output MATCHES "${elf_${arch}}")
+    message(FATAL_ERROR "package: ${command_${arch}} is not an ${arch} program:\n${run_output}")
+  endif()
+  run("${command_${arch}}")
+  if(NOT run_output MATCHES "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$")
+    message(FATAL_ERROR "package: the ${arch} command printed '${run_output}'")
+  endif()
+  string(STRIP "${run_output}" printed)
+  message(STATUS "package: the ${arch} command: ${printed}")
+endforeach()
+
+# Each target's archive, checked and linked as the build under test would;
+# for i386, that build made 32-bit: -m32 through the project's toolchain file.
+set(build_amd64 "${BUILD}")
+set(build_i386 "${WORK_DIR}/build-i386.cmake")
+set(toolchain "${source}/cmake/i386-linux-gnu.cmake")
+file(WRITE "${build_i386}" "include([==[${BUILD}]==])\n"
+                           "set(CMAKE_TOOLCHAIN_FILE [==[${toolchain}]==] CACHE FILEPATH \"\" FORCE)\n"
+                           "set(PROF_FREQ_POINTER_SIZE 4 CACHE INTERNAL \"\")\n")
+foreach(flags C CXX EXE_LINKER SHARED_LINKER)
+  set(value "-m32 ${CMAKE_${flags}_FLAGS}")
+  file(APPEND "${build_i386}" "set(CMAKE_${flags}_FLAGS [==[${value}]==] CACHE STRING \"\" FORCE)\n")
+endforeach()
 foreach(arch IN LISTS arches)
   set(libdir "lib/${triplet_${arch}}")
-  run("${CMAKE_COMMAND}" "-DNM=${NM}" "-DREADELF=${READELF}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a" -P
-      "${SOURCE_DIR}/cmake/check-symbols.cmake")
-  set(flags "")
-  set(toolchain "")
-  if(arch STREQUAL "i386")
-    set(flags "-m32")
-    set(toolchain "${SOURCE_DIR}/cmake/i386-linux-gnu.cmake")
-  endif()
-  run("${CMAKE_COMMAND}" -DINSTALLED=ON "-DCONSUMER_BUILD=${WORK_DIR}/consumer-${arch}" "-DPREFIX=${root}/usr"
-      "-DCONSUMER_DIR=${SOURCE_DIR}/tests/consumer" "-DLIBDIR=${libdir}" "-DGENERATOR=${GENERATOR}"
-      "-DC_COMPILER=${C_COMPILER}" "-DC_FLAGS=${flags}" "-DEXE_LINKER_FLAGS=${flags}" "-DTOOLCHAIN_FILE=${toolchain}"
-      "-DPKG_CONFIG=${PKG_CONFIG}" "-DREADELF=${READELF}" -P "${SOURCE_DIR}/cmake/check-install.cmake")
-  message(STATUS "${arch}: ${run_output}")
+  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a" -P
+      "${CMAKE_CURRENT_LIST_DIR}/symbols.cmake")
+  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" -DINSTALLED=ON "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
+      "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/install.cmake")
 endforeach()
-message(STATUS "check-package: both packages lint clean, install side by side and serve C programs")
+message(STATUS "package: two builds alike byte for byte; four packages lint clean, install side by side, "
+               "serve C programs of both targets, and carry a command that runs")
