@@ -30,7 +30,8 @@ function(check where)
   run("${WORK_DIR}/example-${n}")
   message(STATUS "example ${n}, from ${where}, runs: ${run_output}")
 
-  run("${CMAKE_C_COMPILER}" ${cflags} -pg ${include} -c "${c}" -o "${WORK_DIR}/example-${n}-pg.o")
+  # Machine code to inspect, whatever -flto the build's flags carry.
+  run("${CMAKE_C_COMPILER}" ${cflags} -pg -fno-lto ${include} -c "${c}" -o "${WORK_DIR}/example-${n}-pg.o")
   run("${CMAKE_C_COMPILER}" ${cflags} -pg "${WORK_DIR}/example-${n}-pg.o" "${ARCHIVE}" ${ldflags} -o
       "${WORK_DIR}/example-${n}-pg")
   run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${WORK_DIR}/example-${n}-pg.o")
