@@ -20,6 +20,15 @@ if(NOT version STREQUAL PROF_FREQ_VERSION)
   message(FATAL_ERROR "package: debian/changelog's newest version is ${version}, the project's is ${PROF_FREQ_VERSION}")
 endif()
 
+# The newest entry's date is SOURCE_DATE_EPOCH, to which dpkg-deb clamps file
+# times: only a date already past makes the packages reproducible.
+run(dpkg-parsechangelog -l "${source}/debian/changelog" -S Timestamp)
+string(STRIP "${run_output}" stamp)
+string(TIMESTAMP now "%s" UTC)
+if(stamp GREATER now)
+  message(FATAL_ERROR "package: debian/changelog's newest entry is dated in the future; date it at a past time")
+endif()
+
 # Two builds, each from its own copy of the tree in its own directory (made
 # by debian/build-packages), side by side; the second starts two seconds
 # after the first, so that its copy's file times and its clock differ. (No
