@@ -155,8 +155,8 @@ endforeach()
 # The command of each target is an ELF program of that target and prints a
 # rate: the amd64 one as installed, the i386 one as extracted, since the two
 # share a path.
-set(elf_amd64 "Class: +ELF64\n.*Machine: +Advanced Micro Devices X86-64\n")
-set(elf_i386 "Class: +ELF32\n.*Machine: +Intel 80386\n")
+elf_target(8 elf_amd64)
+elf_target(4 elf_i386)
 set(command_amd64 "${root}/usr/bin/profile-frequency")
 set(command_i386 "${WORK_DIR}/contents-profile-frequency-i386/usr/bin/profile-frequency")
 foreach(arch IN LISTS arches)

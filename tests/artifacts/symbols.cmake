@@ -24,12 +24,8 @@ if(sections MATCHES "\\.gnu\\.lto_")
 endif()
 
 # Built for the target: 32-bit x86 or x86_64.
-if(PROF_FREQ_POINTER_SIZE EQUAL 4)
-  set(target "ELF32.*Machine: +Intel 80386")
-else()
-  set(target "ELF64.*Machine: +Advanced Micro Devices X86-64")
-endif()
-if(NOT sections MATCHES "Class: +${target}")
+elf_target(${PROF_FREQ_POINTER_SIZE} target)
+if(NOT sections MATCHES "${target}")
   list(APPEND faults "it is not built for the target (${target})")
 endif()
 

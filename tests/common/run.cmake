@@ -20,6 +20,17 @@ function(run)
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# elf_target(<pointer size> <variable>): sets the variable to a regular
+# expression that readelf -h's header of an object of that target matches:
+# 4, 32-bit x86; 8, x86_64.
+function(elf_target size variable)
+  if(size EQUAL 4)
+    set(${variable} "Class: +ELF32\n.*Machine: +Intel 80386\n" PARENT_SCOPE)
+  else()
+    set(${variable} "Class: +ELF64\n.*Machine: +Advanced Micro Devices X86-64\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # configure(<source> <binary> [<cmake option>...]): configures a project
 # afresh with the build under test, then the options given.
 function(configure source binary)
