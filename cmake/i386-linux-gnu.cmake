@@ -17,6 +17,16 @@ foreach(prof_freq_flags C CXX EXE_LINKER SHARED_LINKER MODULE_LINKER)
   endif()
 endforeach()
 unset(prof_freq_flags)
-# Multiarch: find i386 packages (GoogleTest, Google Benchmark) and install
-# beside them.
+# Multiarch: find i386 packages (GoogleTest, Google Benchmark), and install
+# the library beside the host's, in lib/i386-linux-gnu whatever the prefix,
+# and without the command, which the host's build installs (PROF_FREQ_MULTILIB).
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
+# (Guarded: a PATH entry over a -D value without a type would make it absolute.)
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR)
+  set(CMAKE_INSTALL_LIBDIR
+      lib/i386-linux-gnu
+      CACHE PATH "Object code libraries (lib/i386-linux-gnu: beside the host's)")
+endif()
+if(NOT DEFINED PROF_FREQ_MULTILIB)
+  set(PROF_FREQ_MULTILIB ON)
+endif()

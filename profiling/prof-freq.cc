@@ -5,6 +5,10 @@
 
 #include <sys/time.h>
 
+#if defined(__x86_64__) && defined(__ILP32__)
+#error "prof-freq builds for 32-bit x86 (-m32) or x86_64 (-m64), not for x32 (-mx32)"
+#endif
+
 #if defined(__i386__)
 // The 32-bit x86 ABI this unit is built for: a 32-bit time_t, so setitimer is
 // the plain symbol and every field of the record is a 32-bit signed integer.

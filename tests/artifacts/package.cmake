@@ -8,6 +8,8 @@
 # and dpkg works only in the scratch root.
 set(CHECK package)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+# dpkg runs ldconfig and start-stop-daemon, which a normal user's PATH lacks.
+set(ENV{PATH} "$ENV{PATH}:/usr/sbin:/sbin")
 set(source "${PROF_FREQ_SOURCE_DIR}")
 set(root "${WORK_DIR}/root")
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -1,11 +1,29 @@
 # The builds a profiling user makes, as cells on top of the build under test:
-#   build_cell(<name> [OPTIONS <cmake option>...] [FLAGS <compiler flag>...] [PARENT <compile option>...])
-# OPTIONS are added to the configure line, last; FLAGS to the build's own C
-# and C++ flags; PARENT builds the library embedded in a parent project that applies
-# these add_compile_options. In every cell the archive must pass symbols.cmake.
+#   build_cell(<name> [OPTIONS <cmake option>...] [FLAGS <compiler flag>...] [PARENT <compile option>...]
+#              [REFUSED <where> <regex>...])
+# OPTIONS are added to the configure line, last; FLAGS to the build's own C,
+# C++ and linker flags; PARENT builds the library embedded in a parent project that applies
+# these add_compile_options. In every cell the archive must pass symbols.cmake,
+# except where REFUSED names the build under test (its compiler, Clang or
+# GNU, or compiler and pointer size, GNU-4): there configure or the build must
+# stop with a message that matches the regex (which is passed through a
+# macro: no backslashes).
 # CTEST lists the cells that CTest runs on every preset, one for each way the
 # build has broken; the matrix script runs the rest.
-set(PROF_FREQ_CTEST_CELLS O0 ipo flto-flags omit-frame-pointer hidden no-pie parent-no-pie own-flags shared-libs)
+set(PROF_FREQ_CTEST_CELLS
+    O0
+    ipo
+    flto-flags
+    omit-frame-pointer
+    hidden
+    no-pie
+    parent-no-pie
+    own-flags
+    shared-libs
+    fentry
+    record-mcount
+    x32
+    stack-protector)
 
 build_cell(O0 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
 build_cell(O1 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
@@ -28,3 +46,10 @@ build_cell(parent-no-pie PARENT -fno-pie)
 # -m32 must survive them), and BUILD_SHARED_LIBS, which leaves one archive.
 build_cell(own-flags OPTIONS -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1)
 build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
+# Flags that would change the archive: undone by the unit's own options, or
+# refused where the compiler cannot undo them.
+build_cell(fentry FLAGS -mfentry REFUSED GNU-4 "supported for 32-bit in combination with" Clang
+           "prof-freq: -mfentry makes the routine call __fentry__")
+build_cell(record-mcount FLAGS -mrecord-mcount REFUSED Clang "unsupported option '-mrecord-mcount'")
+build_cell(x32 FLAGS -mx32 REFUSED GNU "not for x32 .-mx32." Clang "not for x32 .-mx32.")
+build_cell(stack-protector FLAGS -fstack-protector-strong)
