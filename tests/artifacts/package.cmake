@@ -10,6 +10,9 @@ set(CHECK package)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 # dpkg runs ldconfig and start-stop-daemon, which a normal user's PATH lacks.
 set(ENV{PATH} "$ENV{PATH}:/usr/sbin:/sbin")
+# The package build's own tests are the presets' too: leave them out here.
+set(ENV{DEB_BUILD_OPTIONS} nocheck)
+set(ENV{DEB_BUILD_PROFILES} nocheck)
 set(source "${PROF_FREQ_SOURCE_DIR}")
 set(root "${WORK_DIR}/root")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -109,9 +112,9 @@ foreach(arch IN LISTS arches)
   endif()
 endforeach()
 
-# Lint clean, each of the four.
+# Lint clean, each of the four, down to lintian's informational tags.
 list(TRANSFORM debs PREPEND "${dist}/" OUTPUT_VARIABLE deb_paths)
-run("${LINTIAN}" --fail-on error,warning ${deb_paths})
+run("${LINTIAN}" --display-info --fail-on error,warning,info ${deb_paths})
 
 # Every file the two -dev packages share is the same, as Multi-Arch: same needs.
 set(amd64 "${WORK_DIR}/contents-libprof-freq-dev-amd64")
