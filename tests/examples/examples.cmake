@@ -5,6 +5,8 @@
 #   library's own profiling run time), and inspects the object: main calls
 #   mcount, and an mcount the program defines does not call itself.
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR= -P examples.cmake
+# With -DINSTALLED=ON in place of ARCHIVE, each builds against the system's
+# installed packages with no flags, as cc app.c -lprof-freq.
 set(CHECK examples)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -12,7 +14,12 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 
 separate_arguments(cflags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 separate_arguments(ldflags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
-set(include "-I${PROF_FREQ_SOURCE_DIR}/profiling")
+if(INSTALLED)
+  set(include)
+  set(ARCHIVE -lprof-freq)
+else()
+  set(include "-I${PROF_FREQ_SOURCE_DIR}/profiling")
+endif()
 set(count 0)
 set(warnings -Wall -Wextra -Werror)
 
@@ -27,7 +34,7 @@ function(check where)
   file(WRITE "${c}" "${source}")
 
   run("${CMAKE_C_COMPILER}" ${cflags} ${warnings} ${include} "${c}" "${ARCHIVE}" ${ldflags} -o "${WORK_DIR}/example-${n}")
-  run("${WORK_DIR}/example-${n}")
+  run_ours("${WORK_DIR}/example-${n}")
   message(STATUS "example ${n}, from ${where}, runs: ${run_output}")
 
   # Machine code to inspect, whatever -flto the build's flags carry.
