@@ -15,11 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/time.h>
 
+#include "hook.h"
 #include "request.h"
-
-// The hook the unit calls on entry. A profiling run time's own hook costs what
-// it costs; this one is empty so that only the routine is measured.
-extern "C" void mcount(void) {}
 
 namespace {
 

@@ -1,6 +1,8 @@
-// __profile_frequency: asks the kernel to take a reload interval of 1 us on
-// ITIMER_REAL, reads back the interval it kept (rounded to its clock's
-// resolution) and turns that into ticks per second.
+// __profile_frequency: requests a reload interval of 1 us on ITIMER_REAL,
+// reads back the interval the system kept, and turns that into ticks per
+// second. A system that rounds the interval to its clock's resolution reports
+// that clock's rate; one that keeps it unrounded, or keeps none for a disarmed
+// timer, as Linux does, gets 0.
 #include "prof-freq.h"
 
 #include <sys/time.h>
@@ -26,20 +28,20 @@ extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) 
   // compiler at -O0 call memset or copy from a constant, and the unit must
   // need nothing but setitimer and mcount.
   //
-  // The request: reload interval 1 us, initial value zero, so the kernel
-  // keeps the interval while leaving the timer disarmed.
+  // The request: reload interval 1 us, initial value zero, which leaves the
+  // timer disarmed.
   itimerval tim;  // NOLINT(cppcoreguidelines-pro-type-member-init): every field is stored below
   tim.it_interval.tv_sec = 0;
   tim.it_interval.tv_usec = 1;
   tim.it_value.tv_sec = 0;
   tim.it_value.tv_usec = 0;
   if (setitimer(ITIMER_REAL, &tim, nullptr) != 0) {
-    return 0;  // Nothing was installed; a read-back would report someone else's timer.
+    return 0;  // The request was refused; a read-back would report someone else's timer.
   }
 
   // Read back with an all-zero setting rather than a null one; see
-  // __profile_frequency(3), NOTES. A failed read-back leaves the request's
-  // 1 us in the record, which yields 0 below.
+  // __profile_frequency(3), IMPLEMENTATION NOTES. A failed read-back leaves
+  // the request's 1 us in the record, which yields 0 below.
   itimerval off;  // NOLINT(cppcoreguidelines-pro-type-member-init): every field is stored below
   off.it_interval.tv_sec = 0;
   off.it_interval.tv_usec = 0;

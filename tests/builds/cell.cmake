@@ -1,20 +1,13 @@
-# Builds the library as one cell of cells.cmake asks, on top of the build
-# under test, and checks its archive with symbols.cmake:
-#   cmake -DBUILD=<build-under-test.cmake> -DCELL=<name> -DWORK_DIR= -P cell.cmake
+# Builds the library as one cell asks, on top of the build under test, and
+# checks its archive with symbols.cmake, or, for a cell that expects a
+# refusal from this compiler and target, that configure or the build stops
+# with it:
+#   cmake -DBUILD=<build-under-test.cmake> -DCELL=<cell description> -DWORK_DIR= -P cell.cmake
 # The tree in WORK_DIR is kept, so that a second run only rebuilds.
-set(CHECK "builds.${CELL}")
+get_filename_component(CHECK "${CELL}" NAME_WE)
+set(CHECK "builds.${CHECK}")
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-
-macro(build_cell name)
-  if("${name}" STREQUAL "${CELL}")
-    cmake_parse_arguments(cell "" "" "OPTIONS;FLAGS;PARENT;REFUSED" ${ARGN})
-    set(cell_found TRUE)
-  endif()
-endmacro()
-include("${CMAKE_CURRENT_LIST_DIR}/cells.cmake")
-if(NOT cell_found)
-  message(FATAL_ERROR "${CHECK}: no such cell in cells.cmake")
-endif()
+include("${CELL}")
 
 # The refusal expected of this compiler and target, if any.
 set(refusal)
@@ -27,27 +20,31 @@ while(cell_REFUSED)
 endwhile()
 
 list(JOIN cell_FLAGS " " flags)
-set(configure "${CMAKE_COMMAND}" -C "${BUILD}" -B "${WORK_DIR}")
+set(options)
 foreach(kind C CXX EXE_LINKER SHARED_LINKER)
-  list(APPEND configure "-DCMAKE_${kind}_FLAGS=${CMAKE_${kind}_FLAGS} ${flags}")
+  list(APPEND options "-DCMAKE_${kind}_FLAGS=${CMAKE_${kind}_FLAGS} ${flags}")
 endforeach()
-list(APPEND configure ${cell_OPTIONS})
-if(DEFINED cell_PARENT)
-  list(JOIN cell_PARENT " " options)
-  list(APPEND configure -S "${CMAKE_CURRENT_LIST_DIR}/parent" "-DPARENT_COMPILE_OPTIONS=${options}")
+if(cell_embedded)
+  list(JOIN cell_PARENT " " parent)
+  set(source "${PROF_FREQ_SOURCE_DIR}/tests/common/parent")
+  list(APPEND options "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DPARENT_COMPILE_OPTIONS=${parent}"
+       -DBUILD_TESTING=OFF)
   set(archive "${WORK_DIR}/prof-freq/profiling/libprof-freq.a")
 else()
-  list(APPEND configure -S "${PROF_FREQ_SOURCE_DIR}" -DBUILD_TESTING=OFF -DPROF_FREQ_TESTS=OFF -DPROF_FREQ_TOOLS=OFF)
+  set(source "${PROF_FREQ_SOURCE_DIR}")
+  list(APPEND options -DBUILD_TESTING=OFF -DPROF_FREQ_TESTS=OFF -DPROF_FREQ_TOOLS=OFF)
   set(archive "${WORK_DIR}/profiling/libprof-freq.a")
 endif()
+list(APPEND options ${cell_OPTIONS})
 
 if(refusal)
   file(REMOVE_RECURSE "${WORK_DIR}")
-  execute_process(COMMAND ${configure} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(status EQUAL 0)
-    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out
-                    ERROR_VARIABLE out)
-  endif()
+  execute_process(
+    COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${WORK_DIR}" --build-generator "${CMAKE_GENERATOR}"
+            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${options}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
   if(status EQUAL 0 OR NOT out MATCHES "${refusal}")
     message(FATAL_ERROR "${CHECK}: expected a refusal matching '${refusal}', got (${status}):\n${out}")
   endif()
@@ -56,7 +53,7 @@ if(refusal)
   return()
 endif()
 
-run(${configure})
-run("${CMAKE_COMMAND}" --build "${WORK_DIR}")
-run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" -P "${CMAKE_CURRENT_LIST_DIR}/../artifacts/symbols.cmake")
+build_project("${source}" "${WORK_DIR}" ${options})
+run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" "-DWORK_DIR=${WORK_DIR}-symbols" -P
+    "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
 message(STATUS "${CHECK}: ${run_output}")

@@ -1,15 +1,16 @@
-# The builds a profiling user makes, as cells on top of the build under test:
-#   build_cell(<name> [OPTIONS <cmake option>...] [FLAGS <compiler flag>...] [PARENT <compile option>...]
-#              [REFUSED <where> <regex>...])
+# The builds a profiling user makes, as cells on top of the build under test,
+# read by tests/builds/CMakeLists.txt:
+#   build_cell(<name> [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
+#              [PARENT <compile option>...] [REFUSED <where> <regex>...])
 # OPTIONS are added to the configure line, last; FLAGS to the build's own C,
-# C++ and linker flags; PARENT builds the library embedded in a parent project that applies
-# these add_compile_options. In every cell the archive must pass symbols.cmake,
-# except where REFUSED names the build under test (its compiler, Clang or
-# GNU, or compiler and pointer size, GNU-4): there configure or the build must
-# stop with a message that matches the regex (which is passed through a
-# macro: no backslashes).
-# CTEST lists the cells that CTest runs on every preset, one for each way the
-# build has broken; the matrix script runs the rest.
+# C++ and linker flags; PARENT builds the library embedded in the tests'
+# parent project, which applies these add_compile_options. In every cell the
+# archive must pass symbols.cmake, except where REFUSED names the build under
+# test (its compiler, Clang or GNU, or compiler and pointer size, GNU-4):
+# there configure or the build must stop with a message that matches the
+# regex. NEEDS names what the cell needs beyond the build's compiler.
+# PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
+# way the build has broken; the rest carry the label matrix.
 set(PROF_FREQ_CTEST_CELLS
     O0
     ipo
@@ -51,5 +52,9 @@ build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
 build_cell(fentry FLAGS -mfentry REFUSED GNU-4 "supported for 32-bit in combination with" Clang
            "prof-freq: -mfentry makes the routine call __fentry__")
 build_cell(record-mcount FLAGS -mrecord-mcount REFUSED Clang "unsupported option '-mrecord-mcount'")
-build_cell(x32 FLAGS -mx32 REFUSED GNU "not for x32 .-mx32." Clang "not for x32 .-mx32.")
+build_cell(
+  x32
+  NEEDS "the x32 C library (Debian: libc6-dev-x32)"
+  FLAGS -mx32
+  REFUSED GNU "not for x32 .-mx32." Clang "not for x32 .-mx32.")
 build_cell(stack-protector FLAGS -fstack-protector-strong)

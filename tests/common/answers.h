@@ -10,16 +10,16 @@
 
 #include <sys/time.h>
 
-struct KernelAnswer {
+struct Answer {
   const char* name;
   long long sec;   // it_interval.tv_sec read back
   long long usec;  // it_interval.tv_usec read back
   int hz;          // the rate it must give
 };
 
-inline std::vector<KernelAnswer> kernel_answers()
+inline std::vector<Answer> answers()
 {
-  std::vector<KernelAnswer> rows = {
+  std::vector<Answer> rows = {
       {"Tick10ms", 0, 10000, 100},
       {"Tick4ms", 0, 4000, 250},
       {"Tick1ms", 0, 1000, 1000},
@@ -63,7 +63,7 @@ inline std::vector<KernelAnswer> kernel_answers()
 // The record a kernel reports for a row. The initial value is set too, so
 // that a routine which reads any other field than the interval's microseconds
 // gets a wrong rate.
-inline itimerval answer_record(const KernelAnswer& row)
+inline itimerval answer_record(const Answer& row)
 {
   itimerval t{};
   t.it_interval.tv_sec = static_cast<time_t>(row.sec);

@@ -31,11 +31,13 @@ function(elf_target size variable)
   endif()
 endfunction()
 
-# configure(<source> <binary> [<cmake option>...]): configures a project
-# afresh with the build under test, then the options given.
-function(configure source binary)
-  file(REMOVE_RECURSE "${binary}")
-  run("${CMAKE_COMMAND}" -C "${BUILD}" -S "${source}" -B "${binary}" ${ARGN})
+# build_project(<source> <binary> [<cmake option>...]): configures and builds
+# a project with CTest's --build-and-test, as the build under test (BUILD is
+# its initial cache), then the options given. A tree already there is
+# reconfigured and rebuilt.
+function(build_project source binary)
+  run("${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
+      --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN})
   set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()
 

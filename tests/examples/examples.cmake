@@ -1,56 +1,28 @@
 # Takes every complete C program (a block with a main) from the README and the
-# manual pages, as they stand, and for each:
-# - builds it plain against the archive and runs it: it must exit 0;
-# - compiles and links it with -pg, never to run it (that would start the C
-#   library's own profiling run time), and inspects the object: main calls
-#   mcount, and an mcount the program defines does not call itself.
+# manual pages, as they stand, builds each in the project programs/, and:
+# - runs it plain, against the archive: it must exit 0;
+# - inspects it built with -pg, never to run it (that would start the C
+#   library's own profiling run time): main calls mcount, and an mcount the
+#   program defines does not call itself.
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR= -P examples.cmake
 # With -DINSTALLED=ON in place of ARCHIVE, each builds against the system's
-# installed packages with no flags, as cc app.c -lprof-freq.
-set(CHECK examples)
+# installed library with no flags, as cc app.c -lprof-freq.
+set(CHECK examples.programs)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}")
-
-separate_arguments(cflags UNIX_COMMAND "${CMAKE_C_FLAGS}")
-separate_arguments(ldflags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
-if(INSTALLED)
-  set(include)
-  set(ARCHIVE -lprof-freq)
-else()
-  set(include "-I${PROF_FREQ_SOURCE_DIR}/profiling")
-endif()
+file(MAKE_DIRECTORY "${WORK_DIR}/programs")
 set(count 0)
-set(warnings -Wall -Wextra -Werror)
+set(where)
 
-# check(<where>): builds, runs and inspects the program in <source>.
-function(check where)
+# take(<where>): keeps the program in <source>, if it is a complete one.
+function(take from)
   if(NOT source MATCHES "(^|\n)int main\\(")
     return()
   endif()
   math(EXPR n "${count} + 1")
   set(count ${n} PARENT_SCOPE)
-  set(c "${WORK_DIR}/example-${n}.c")
-  file(WRITE "${c}" "${source}")
-
-  run("${CMAKE_C_COMPILER}" ${cflags} ${warnings} ${include} "${c}" "${ARCHIVE}" ${ldflags} -o "${WORK_DIR}/example-${n}")
-  run_ours("${WORK_DIR}/example-${n}")
-  message(STATUS "example ${n}, from ${where}, runs: ${run_output}")
-
-  # Machine code to inspect, whatever -flto the build's flags carry.
-  run("${CMAKE_C_COMPILER}" ${cflags} -pg -fno-lto ${include} -c "${c}" -o "${WORK_DIR}/example-${n}-pg.o")
-  run("${CMAKE_C_COMPILER}" ${cflags} -pg "${WORK_DIR}/example-${n}-pg.o" "${ARCHIVE}" ${ldflags} -o
-      "${WORK_DIR}/example-${n}-pg")
-  run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${WORK_DIR}/example-${n}-pg.o")
-  # objdump heads each function "<name>:"; relocations name their symbol.
-  string(REGEX MATCH "<main>:\n([^<]|<[^>]*>[^:])*" body "${run_output}")
-  if(NOT body MATCHES "R_[A-Z0-9_]+[ \t]+mcount")
-    message(FATAL_ERROR "examples: example ${n} (${where}): main built with -pg does not call mcount")
-  endif()
-  string(REGEX MATCH "<mcount>:\n([^<]|<[^>]*>[^:])*" body "${run_output}")
-  if(body MATCHES "R_[A-Z0-9_]+[ \t]+mcount")
-    message(FATAL_ERROR "examples: example ${n} (${where}): its mcount, built with -pg, calls itself")
-  endif()
+  file(WRITE "${WORK_DIR}/programs/example-${n}.c" "${source}")
+  set(where_${n} "${from}" PARENT_SCOPE)
 endfunction()
 
 # The blocks are taken one at a time: a CMake list would split them at
@@ -59,7 +31,7 @@ file(READ "${PROF_FREQ_SOURCE_DIR}/README.md" rest)
 while(rest MATCHES "```c\n([^`]*)```(.*)")
   set(source "${CMAKE_MATCH_1}")
   set(rest "${CMAKE_MATCH_2}")
-  check(README.md)
+  take(README.md)
 endwhile()
 file(GLOB pages "${PROF_FREQ_SOURCE_DIR}/man/*.[0-9]")
 foreach(page IN LISTS pages)
@@ -72,10 +44,34 @@ foreach(page IN LISTS pages)
     string(REPLACE "\\e" "\\" source "${source}")
     string(REPLACE "\\(aq" "'" source "${source}")
     string(REPLACE "\\&" "" source "${source}")
-    check(${name})
+    take(${name})
   endwhile()
 endforeach()
 if(count EQUAL 0)
-  message(FATAL_ERROR "examples: no complete C program found in the README or the manual pages")
+  message(FATAL_ERROR "${CHECK}: no complete C program found in the README or the manual pages")
 endif()
-message(STATUS "examples: ${count} programs build and run plain, and build with -pg without a self-calling mcount")
+
+build_project("${CMAKE_CURRENT_LIST_DIR}/programs" "${WORK_DIR}/build" "-DPROGRAMS_DIR=${WORK_DIR}/programs"
+              "-DARCHIVE=${ARCHIVE}" "-DINSTALLED=${INSTALLED}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
+file(STRINGS "${WORK_DIR}/build/objects.txt" objects)
+foreach(n RANGE 1 ${count})
+  run_ours("${WORK_DIR}/build/example-${n}")
+  message(STATUS "example ${n}, from ${where_${n}}, runs: ${run_output}")
+  set(object)
+  foreach(line IN LISTS objects)
+    if(line MATCHES "^example-${n}=(.+)$")
+      set(object "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${object}")
+  # objdump heads each function "<name>:"; relocations name their symbol.
+  string(REGEX MATCH "<main>:\n([^<]|<[^>]*>[^:])*" body "${run_output}")
+  if(NOT body MATCHES "R_[A-Z0-9_]+[ \t]+mcount")
+    message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}): main built with -pg does not call mcount")
+  endif()
+  string(REGEX MATCH "<mcount>:\n([^<]|<[^>]*>[^:])*" body "${run_output}")
+  if(body MATCHES "R_[A-Z0-9_]+[ \t]+mcount")
+    message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}): its mcount, built with -pg, calls itself")
+  endif()
+endforeach()
+message(STATUS "${CHECK}: ${count} programs build and run plain, and build with -pg without a self-calling mcount")

@@ -1,8 +1,29 @@
-# Lints a manual page with mandoc, style messages included:
-#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -P manual-page.cmake
-# Messages about this machine's manual database rather than the page (a
-# cross-reference to a page that is not installed here, a stale mandoc.db)
-# are dropped; anything else fails.
+# Checks a manual page: its footer names the project's version, and mandoc
+# lints it clean, style messages included:
+#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<project version> -P manual-page.cmake
+# The footer must be the one line ".Os prof-freq <VERSION>", so that a release
+# cannot ship a page naming another version. Messages about the manual database
+# of the machine that runs the check rather than the page (a cross-reference to
+# a page that is not installed there, a stale mandoc.db) are dropped; anything
+# else fails.
+if(NOT DEFINED MANDOC OR NOT DEFINED PAGE OR NOT DEFINED VERSION OR VERSION STREQUAL "")
+  message(FATAL_ERROR "manual-page: usage: "
+                      "cmake -DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<version> -P manual-page.cmake")
+endif()
+
+# Every .Os request, however spaced after the control character.
+set(want ".Os prof-freq ${VERSION}")
+file(STRINGS "${PAGE}" footers REGEX "^\\.[ \t]*Os([ \t]|$)")
+list(LENGTH footers count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "manual-page: ${PAGE} has ${count} .Os lines; it needs exactly one, \"${want}\", "
+                      "naming the project's version (CMakeLists.txt, project())")
+endif()
+if(NOT footers STREQUAL want)
+  message(FATAL_ERROR "manual-page: ${PAGE}: the footer line is \"${footers}\"; it must be exactly \"${want}\", "
+                      "the project's version (CMakeLists.txt, project())")
+endif()
+
 execute_process(
   COMMAND "${MANDOC}" -Tlint -Wstyle "${PAGE}"
   RESULT_VARIABLE status
@@ -21,4 +42,4 @@ if(faults OR status GREATER 2)
   list(JOIN faults "\n" text)
   message(FATAL_ERROR "manual-page: ${PAGE} (mandoc exit ${status}):\n${text}")
 endif()
-message(STATUS "manual-page: ${PAGE} lints clean")
+message(STATUS "manual-page: ${PAGE} names prof-freq ${VERSION} and lints clean")

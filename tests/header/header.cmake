@@ -1,64 +1,53 @@
-# Compiles one case of cases.cmake with the build under test's compiler and
-# flags, against the header in profiling/:
-#   cmake -DBUILD=<build-under-test.cmake> -DCASE=<name> -DWORK_DIR= -P header.cmake
-# A macros-* case compares the macros defined after the include with those
-# defined before it: the difference must be exactly the include guard.
-set(CHECK "header.${CASE}")
+# Compiles one header case, as the build under test compiles, in the project
+# case/:
+#   cmake -DBUILD=<build-under-test.cmake> -DCASE=<case description> -DWORK_DIR= -P header.cmake
+# A case is PASS, or a regular expression that the compiler's error must
+# match. A macros-* case compares the macros defined after the include with
+# those defined before it: the difference must be exactly the include guard.
+get_filename_component(CHECK "${CASE}" NAME_WE)
+set(CHECK "header.${CHECK}")
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CASE}")
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(macros OFF)
+if(CHECK MATCHES "^header\\.macros-")
+  set(macros ON)
+endif()
+execute_process(
+  COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" --build-generator
+          "${CMAKE_GENERATOR}" --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C
+          "${BUILD}" "-DSOURCE=${case_source}" "-DLANG=${case_lang}" "-DFLAGS=${case_flags}" "-DMACROS=${macros}"
+          "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+file(READ "${case_source}" source)
 
-macro(header_case name lang flags expect source)
-  if("${name}" STREQUAL "${CASE}")
-    set(case_lang ${lang})
-    set(case_flags "${flags}")
-    set(case_expect "${expect}")
-    set(case_source "${source}")
+if(macros)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CHECK}: does not preprocess:\n${out}")
   endif()
-endmacro()
-include("${CMAKE_CURRENT_LIST_DIR}/cases.cmake")
-if(NOT DEFINED case_lang)
-  message(FATAL_ERROR "${CHECK}: no such case in cases.cmake")
-endif()
-
-if(case_lang STREQUAL "C")
-  set(compiler "${CMAKE_C_COMPILER}")
-  set(suffix c)
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${case_flags}")
-else()
-  set(compiler "${CMAKE_CXX_COMPILER}")
-  set(suffix cc)
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${case_flags}")
-endif()
-file(MAKE_DIRECTORY "${WORK_DIR}")
-set(source "${WORK_DIR}/${CASE}.${suffix}")
-file(WRITE "${source}" "${case_source}")
-set(include "-I${PROF_FREQ_SOURCE_DIR}/profiling")
-
-if(CASE MATCHES "^macros-")
-  file(WRITE "${WORK_DIR}/${CASE}-empty.${suffix}" "")
-  foreach(which "" "-empty")
-    run("${compiler}" ${flags} ${include} -E -dM "${WORK_DIR}/${CASE}${which}.${suffix}")
-    string(REGEX MATCHALL "#define [A-Za-z0-9_]+" defined${which} "${run_output}")
+  file(STRINGS "${WORK_DIR}/objects.txt" objects)
+  foreach(which with without)
+    list(POP_FRONT objects object)
+    file(READ "${object}" listed)
+    string(REGEX MATCHALL "#define [A-Za-z0-9_]+" ${which} "${listed}")
   endforeach()
-  list(REMOVE_ITEM defined ${defined-empty})
-  list(TRANSFORM defined REPLACE "^#define " "")
-  if(NOT defined STREQUAL case_expect)
-    message(FATAL_ERROR "${CHECK}: the header leaves these macros defined: '${defined}', expected '${case_expect}'")
+  list(REMOVE_ITEM with ${without})
+  list(TRANSFORM with REPLACE "^#define " "")
+  if(NOT with STREQUAL case_expect)
+    message(FATAL_ERROR "${CHECK}: the header leaves these macros defined: '${with}', expected '${case_expect}'")
   endif()
   message(STATUS "${CHECK}: only ${case_expect} survives the include")
   return()
 endif()
 
-execute_process(
-  COMMAND "${compiler}" ${flags} ${include} -fsyntax-only "${source}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE out)
 if(case_expect STREQUAL "PASS")
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${CHECK}: does not compile:\n${case_source}\n${out}")
+    message(FATAL_ERROR "${CHECK}: does not compile:\n${source}\n${out}")
   endif()
 elseif(status EQUAL 0)
-  message(FATAL_ERROR "${CHECK}: compiles, but must not:\n${case_source}")
+  message(FATAL_ERROR "${CHECK}: compiles, but must not:\n${source}")
 elseif(NOT out MATCHES "${case_expect}")
   message(FATAL_ERROR "${CHECK}: fails, but not with '${case_expect}':\n${out}")
 endif()

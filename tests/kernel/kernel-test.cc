@@ -1,4 +1,4 @@
-// __profile_frequency against this machine's kernel: what it answers here,
+// __profile_frequency against the real kernel: what it answers,
 // and what it does to the process's real-time timer.
 #include <prof-freq.h>
 
@@ -78,7 +78,7 @@ TEST_F(RealTimer, DisarmsAnArmedTimerWhichThenNeverFires)
 
 #if defined(__linux__)
 // Linux answers 0, for the two reasons that __profile_frequency(3) gives
-// under NOTES; each is checked here.
+// under IMPLEMENTATION NOTES; each is checked here.
 TEST_F(RealTimer, LinuxGivesNoUsableInterval)
 {
   EXPECT_EQ(__profile_frequency(), 0);

@@ -15,12 +15,9 @@
 typedef char caller_time_t_is_64_bits[sizeof(time_t) == 8 ? 1 : -1];
 #endif
 
-/* Only the unit built here calls this hook, so its count proves which
+/* Only the unit built here calls the tests' hook, so its count proves which
  * __profile_frequency ran. */
-static unsigned long hooks; /* NOLINT(cppcoreguidelines-avoid-non-const-global-variables): counted by mcount */
-
-void mcount(void);
-void mcount(void) { ++hooks; }
+#include "hook.h"
 
 int main(int argc, char** argv)
 {
@@ -42,6 +39,6 @@ int main(int argc, char** argv)
     error = errno;
     printf("rate %d errno %d\n", hz, error);
   }
-  printf("hooks %lu\n", hooks);
+  printf("hooks %lu\n", hook_calls());
   return 0;
 }

@@ -48,7 +48,7 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<Caller, Case>>& 
   return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
-using SyscallAnswer = SyscallWith<KernelAnswer>;
+using SyscallAnswer = SyscallWith<Answer>;
 
 // A row decides the rate; errno stays 0 and the hook runs once. The poke must
 // have been made: Linux itself answers 0, so a row whose rate is 0 would pass
@@ -68,12 +68,12 @@ TEST_P(SyscallAnswer, GivesTheRateOfTheIntervalReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, SyscallAnswer,
-                         ::testing::Combine(::testing::ValuesIn(callers()), ::testing::ValuesIn(kernel_answers())),
-                         case_name<KernelAnswer>);
+                         ::testing::Combine(::testing::ValuesIn(callers()), ::testing::ValuesIn(answers())),
+                         case_name<Answer>);
 
-// A timer system call made to fail: which one (1, the install; 2, the
+// A timer system call made to fail: which one (1, the request; 2, the
 // read-back), with which errno, and how many the routine then makes (no
-// read-back after a failed install).
+// read-back after a refused request).
 struct Failure {
   const char* name;
   const char* when;
@@ -83,8 +83,8 @@ struct Failure {
 };
 
 const std::vector<Failure> kFailures = {
-    {"InstallEINVAL", "1", "EINVAL", EINVAL, 1},
-    {"InstallEFAULT", "1", "EFAULT", EFAULT, 1},
+    {"RequestEINVAL", "1", "EINVAL", EINVAL, 1},
+    {"RequestEFAULT", "1", "EFAULT", EFAULT, 1},
     {"ReadBackEFAULT", "2", "EFAULT", EFAULT, 2},
     {"ReadBackEINVAL", "2", "EINVAL", EINVAL, 2},
 };
@@ -118,7 +118,7 @@ std::string printed(const itimerval& t)
          ", tv_usec=" + std::to_string(t.it_value.tv_usec) + "}}";
 }
 
-bool is_install(const std::string& call)
+bool is_request(const std::string& call)
 {
   return call.rfind("setitimer(ITIMER_REAL, " + printed(request()) + ", NULL) = ", 0) == 0;
 }
@@ -141,13 +141,13 @@ TEST_P(SyscallTrace, PlainCallMakesExactlyTheTwoTimerCalls)
   ASSERT_TRUE(run.exited_cleanly()) << "status " << run.status;
   EXPECT_EQ(run.hooks, 1);
   ASSERT_EQ(run.timer_calls.size(), 2U) << "no getitimer, no alarm, nothing but the two setitimer calls";
-  EXPECT_TRUE(is_install(run.timer_calls[0])) << run.timer_calls[0];
+  EXPECT_TRUE(is_request(run.timer_calls[0])) << run.timer_calls[0];
   EXPECT_TRUE(is_read_back(run.timer_calls[1])) << run.timer_calls[1];
 }
 
-// Each call installs the request itself, never what the call before read
+// Each call makes the request itself, never what the call before read
 // back, which here is a 4 ms interval every time.
-TEST_P(SyscallTrace, EveryCallInstallsTheRequest)
+TEST_P(SyscallTrace, EveryCallMakesTheRequest)
 {
   itimerval tick{};
   tick.it_interval.tv_usec = 4000;
@@ -159,7 +159,7 @@ TEST_P(SyscallTrace, EveryCallInstallsTheRequest)
   EXPECT_EQ(run.hooks, 3);
   ASSERT_EQ(run.timer_calls.size(), 6U);
   for (std::size_t i = 0; i < run.timer_calls.size(); i += 2) {
-    EXPECT_TRUE(is_install(run.timer_calls[i])) << run.timer_calls[i];
+    EXPECT_TRUE(is_request(run.timer_calls[i])) << run.timer_calls[i];
   }
 }
 

@@ -3,10 +3,10 @@
 # installs them into a scratch root with a dpkg database of its own, checks
 # each archive there and builds a C program of each target against it; runs
 # the command of both targets:
-#   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P package.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P debian.cmake
 # Nothing here installs on the machine: debian/build-packages needs no root,
 # and dpkg works only in the scratch root.
-set(CHECK package)
+set(CHECK install.debian)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 # dpkg runs ldconfig and start-stop-daemon, which a normal user's PATH lacks.
 set(ENV{PATH} "$ENV{PATH}:/usr/sbin:/sbin")
@@ -22,7 +22,7 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 run(dpkg-parsechangelog -l "${source}/debian/changelog" -S Version)
 string(STRIP "${run_output}" version)
 if(NOT version STREQUAL PROF_FREQ_VERSION)
-  message(FATAL_ERROR "package: debian/changelog's newest version is ${version}, the project's is ${PROF_FREQ_VERSION}")
+  message(FATAL_ERROR "${CHECK}: debian/changelog's newest version is ${version}, the project's is ${PROF_FREQ_VERSION}")
 endif()
 
 # The newest entry's date is SOURCE_DATE_EPOCH, to which dpkg-deb clamps file
@@ -31,7 +31,7 @@ run(dpkg-parsechangelog -l "${source}/debian/changelog" -S Timestamp)
 string(STRIP "${run_output}" stamp)
 string(TIMESTAMP now "%s" UTC)
 if(stamp GREATER now)
-  message(FATAL_ERROR "package: debian/changelog's newest entry is dated in the future; date it at a past time")
+  message(FATAL_ERROR "${CHECK}: debian/changelog's newest entry is dated in the future; date it at a past time")
 endif()
 
 # Two builds, each from its own copy of the tree in its own directory (made
@@ -65,7 +65,7 @@ foreach(build first second)
   file(GLOB built RELATIVE "${WORK_DIR}/${build}" "${WORK_DIR}/${build}/*.deb")
   list(SORT built)
   if(NOT built STREQUAL debs)
-    message(FATAL_ERROR "package: the ${build} build made '${built}', not '${debs}'")
+    message(FATAL_ERROR "${CHECK}: the ${build} build made '${built}', not '${debs}'")
   endif()
 endforeach()
 foreach(deb IN LISTS debs)
@@ -77,7 +77,7 @@ foreach(deb IN LISTS debs)
 endforeach()
 if(differ)
   list(JOIN differ ", " differ)
-  message(FATAL_ERROR "package: two builds of the same tree differ in ${differ}")
+  message(FATAL_ERROR "${CHECK}: two builds of the same tree differ in ${differ}")
 endif()
 
 # Each package's name, architecture and Multi-Arch, and its files, extracted
@@ -87,7 +87,7 @@ foreach(package IN LISTS packages)
     set(deb "${dist}/${package}_${version}_${arch}.deb")
     run(dpkg-deb --field "${deb}" Package Architecture Multi-Arch)
     if(NOT run_output STREQUAL "Package: ${package}\nArchitecture: ${arch}\nMulti-Arch: ${multi_arch_${package}}\n")
-      message(FATAL_ERROR "package: ${deb} has the wrong fields:\n${run_output}")
+      message(FATAL_ERROR "${CHECK}: ${deb} has the wrong fields:\n${run_output}")
     endif()
     run(dpkg-deb --extract "${deb}" "${WORK_DIR}/contents-${package}-${arch}")
   endforeach()
@@ -98,17 +98,17 @@ foreach(arch IN LISTS arches)
   set(dev "${WORK_DIR}/contents-libprof-freq-dev-${arch}")
   set(command "${WORK_DIR}/contents-profile-frequency-${arch}")
   if(EXISTS "${dev}/usr/bin" OR NOT EXISTS "${dev}/usr/lib/${triplet_${arch}}/libprof-freq.a")
-    message(FATAL_ERROR "package: libprof-freq-dev for ${arch} holds the command or lacks the library")
+    message(FATAL_ERROR "${CHECK}: libprof-freq-dev for ${arch} holds the command or lacks the library")
   endif()
   if(EXISTS "${command}/usr/lib" OR NOT EXISTS "${command}/usr/share/man/man1/profile-frequency.1.gz")
-    message(FATAL_ERROR "package: profile-frequency for ${arch} holds the library or lacks its manual page")
+    message(FATAL_ERROR "${CHECK}: profile-frequency for ${arch} holds the library or lacks its manual page")
   endif()
   # The C library of the command's own architecture, never libc6-i386, the
   # amd64 package of the -m32 multilib.
   run(dpkg-deb --field "${dist}/profile-frequency_${version}_${arch}.deb" Depends)
   string(STRIP "${run_output}" depends)
   if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")
-    message(FATAL_ERROR "package: profile-frequency for ${arch} depends on '${depends}', not on libc6 alone")
+    message(FATAL_ERROR "${CHECK}: profile-frequency for ${arch} depends on '${depends}', not on libc6 alone")
   endif()
 endforeach()
 
@@ -125,7 +125,7 @@ foreach(file IN LISTS shared)
     file(SHA256 "${amd64}/${file}" a)
     file(SHA256 "${i386}/${file}" b)
     if(NOT a STREQUAL b)
-      message(FATAL_ERROR "package: ${file} differs between the two -dev packages")
+      message(FATAL_ERROR "${CHECK}: ${file} differs between the two -dev packages")
     endif()
   endif()
 endforeach()
@@ -138,7 +138,7 @@ string(REGEX REPLACE "^.*\nLicense: Expat\n" "" copyright "${copyright}")
 string(REGEX REPLACE "\n \\.\n" "\n\n" copyright "${copyright}")
 string(REGEX REPLACE "(^|\n) " "\\1" copyright "${copyright}")
 if(NOT copyright STREQUAL license)
-  message(FATAL_ERROR "package: debian/copyright does not carry the text of LICENSE")
+  message(FATAL_ERROR "${CHECK}: debian/copyright does not carry the text of LICENSE")
 endif()
 
 # A dpkg database of its own: nothing touches the machine's. Both -dev
@@ -153,7 +153,7 @@ run(${dpkg} --install --force-depends "${dist}/profile-frequency_${version}_amd6
 run(dpkg-query "--admindir=${root}/var/lib/dpkg" -W -f=\${Package}:\${Architecture}\ \${Status}\\n)
 foreach(installed libprof-freq-dev:amd64 libprof-freq-dev:i386 profile-frequency:amd64)
   if(NOT run_output MATCHES "(^|\n)${installed} install ok installed\n")
-    message(FATAL_ERROR "package: ${installed} is not installed in the scratch root:\n${run_output}")
+    message(FATAL_ERROR "${CHECK}: ${installed} is not installed in the scratch root:\n${run_output}")
   endif()
 endforeach()
 
@@ -167,34 +167,34 @@ set(command_i386 "${WORK_DIR}/contents-profile-frequency-i386/usr/bin/profile-fr
 foreach(arch IN LISTS arches)
   run("${PROF_FREQ_READELF}" -h "${command_${arch}}")
   if(NOT run_output MATCHES "${elf_${arch}}")
-    message(FATAL_ERROR "package: ${command_${arch}} is not an ${arch} program:\n${run_output}")
+    message(FATAL_ERROR "${CHECK}: ${command_${arch}} is not an ${arch} program:\n${run_output}")
   endif()
-  run("${command_${arch}}")
+  run_ours("${command_${arch}}")
   if(NOT run_output MATCHES "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$")
-    message(FATAL_ERROR "package: the ${arch} command printed '${run_output}'")
+    message(FATAL_ERROR "${CHECK}: the ${arch} command printed '${run_output}'")
   endif()
   string(STRIP "${run_output}" printed)
-  message(STATUS "package: the ${arch} command: ${printed}")
+  message(STATUS "${CHECK}: the ${arch} command: ${printed}")
 endforeach()
 
 # Each target's archive, checked and linked as the build under test would;
-# for i386, that build made 32-bit: -m32 through the project's toolchain file.
+# for i386, that build made 32-bit through the project's toolchain file, which
+# puts -m32 in the flags of every project built; the one command line that the
+# consumer check writes itself takes it here.
 set(build_amd64 "${BUILD}")
 set(build_i386 "${WORK_DIR}/build-i386.cmake")
 set(toolchain "${source}/cmake/i386-linux-gnu.cmake")
 file(WRITE "${build_i386}" "include([==[${BUILD}]==])\n"
                            "set(CMAKE_TOOLCHAIN_FILE [==[${toolchain}]==] CACHE FILEPATH \"\" FORCE)\n"
-                           "set(PROF_FREQ_POINTER_SIZE 4 CACHE INTERNAL \"\")\n")
-foreach(flags C CXX EXE_LINKER SHARED_LINKER)
-  set(value "-m32 ${CMAKE_${flags}_FLAGS}")
-  file(APPEND "${build_i386}" "set(CMAKE_${flags}_FLAGS [==[${value}]==] CACHE STRING \"\" FORCE)\n")
-endforeach()
+                           "set(PROF_FREQ_POINTER_SIZE 4 CACHE INTERNAL \"\")\n"
+                           "set(PROF_FREQ_C_FLAGS [==[-m32 ${PROF_FREQ_C_FLAGS}]==] CACHE INTERNAL \"\")\n"
+                           "set(PROF_FREQ_EXE_LINKER_FLAGS [==[-m32 ${PROF_FREQ_EXE_LINKER_FLAGS}]==] CACHE INTERNAL \"\")\n")
 foreach(arch IN LISTS arches)
   set(libdir "lib/${triplet_${arch}}")
-  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a" -P
-      "${CMAKE_CURRENT_LIST_DIR}/symbols.cmake")
-  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" -DINSTALLED=ON "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
-      "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/install.cmake")
+  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a"
+      "-DWORK_DIR=${WORK_DIR}/symbols-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
+  run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
+      "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
 endforeach()
-message(STATUS "package: two builds alike byte for byte; four packages lint clean, install side by side, "
+message(STATUS "${CHECK}: two builds alike byte for byte; four packages lint clean, install side by side, "
                "serve C programs of both targets, and carry a command that runs")

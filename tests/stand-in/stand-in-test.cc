@@ -1,6 +1,7 @@
-// __profile_frequency against a scripted kernel: this program defines
-// setitimer itself, so the link resolves the unit's calls here instead of in
-// the C library. Each call is recorded and answered as the test scripts it.
+// __profile_frequency against a link-time stand-in for the kernel: this
+// program defines setitimer itself, so the link resolves the unit's calls here
+// instead of in the C library. Each call is recorded and answered as the test
+// scripts it.
 #include <prof-freq.h>
 
 #include <array>
@@ -26,8 +27,8 @@ struct Call {
 };
 
 // What one setitimer call does: its result and, when it writes, what it
-// stores through the old-setting pointer. Calls alternate between the install
-// reply and the read-back reply.
+// stores through the old-setting pointer. Calls alternate between the request's
+// reply and the read-back's.
 struct Reply {
   int result = 0;
   bool writes = true;
@@ -35,13 +36,13 @@ struct Reply {
   int error = 0;
 };
 
-struct Kernel {
+struct Script {
   std::array<Reply, 2> replies{};
   std::array<Call, 8> calls{};
   std::size_t count = 0;
 };
 
-Kernel kernel;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): reached from the stand-in
+Script script;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): reached from the stand-in
 
 itimerval interval(long long sec, long long usec)
 {
@@ -51,20 +52,20 @@ itimerval interval(long long sec, long long usec)
   return t;
 }
 
-class ScriptedKernel : public ::testing::Test {
+class StandIn : public ::testing::Test {
  protected:
-  void SetUp() override { kernel = Kernel{}; }
+  void SetUp() override { script = Script{}; }
 
-  // Scripts the read-back: the kernel reports this setting as the one in force.
-  static void reads_back(const itimerval& kept) { kernel.replies[1].old = kept; }
+  // Scripts the read-back: the stand-in reports this setting as the one in force.
+  static void reads_back(const itimerval& kept) { script.replies[1].old = kept; }
 
-  static const Call& call(std::size_t i) { return kernel.calls.at(i); }
+  static const Call& call(std::size_t i) { return script.calls.at(i); }
 
-  // Every call installed the request itself, never what an earlier call read
+  // Every call made the request itself, never what an earlier call read
   // back, then read back with the all-zero setting.
   static bool every_call_measured_afresh()
   {
-    for (std::size_t i = 0; i + 1 < kernel.count; i += 2) {
+    for (std::size_t i = 0; i + 1 < script.count; i += 2) {
       if (!same(call(i).new_value, request()) || !same(call(i + 1).new_value, itimerval{})) {
         return false;
       }
@@ -77,12 +78,12 @@ class ScriptedKernel : public ::testing::Test {
 
 extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_value) noexcept
 {
-  if (kernel.count == kernel.calls.size()) {
+  if (script.count == script.calls.size()) {
     return -1;  // more calls than any test scripts; the count check reports it
   }
-  const std::size_t n = kernel.count++;
-  kernel.calls.at(n) = Call{which, new_value, new_value != nullptr ? *new_value : itimerval{}, old_value, hook_calls()};
-  const Reply& reply = kernel.replies.at(n % 2);
+  const std::size_t n = script.count++;
+  script.calls.at(n) = Call{which, new_value, new_value != nullptr ? *new_value : itimerval{}, old_value, hook_calls()};
+  const Reply& reply = script.replies.at(n % 2);
   if (reply.writes && old_value != nullptr) {
     *old_value = reply.old;
   }
@@ -93,14 +94,14 @@ extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_v
 }
 
 // The exact call sequence, checked here once for this harness.
-TEST_F(ScriptedKernel, InstallsTheRequestThenReadsBack)
+TEST_F(StandIn, MakesTheRequestThenReadsBack)
 {
   reads_back(interval(0, 10000));
   const unsigned long hooks = hook_calls();
 
   EXPECT_EQ(__profile_frequency(), 100);
 
-  ASSERT_EQ(kernel.count, 2U);
+  ASSERT_EQ(script.count, 2U);
   EXPECT_EQ(call(0).which, ITIMER_REAL);
   ASSERT_NE(call(0).new_ptr, nullptr);
   EXPECT_TRUE(same(call(0).new_value, request()));
@@ -118,28 +119,28 @@ TEST_F(ScriptedKernel, InstallsTheRequestThenReadsBack)
   EXPECT_EQ(call(1).hooks_before, hooks + 1);
 }
 
-TEST_F(ScriptedKernel, FailedReadBackLeavesTheRequestAndGivesZero)
+TEST_F(StandIn, FailedReadBackLeavesTheRequestAndGivesZero)
 {
-  kernel.replies[1] = Reply{-1, false, {}, EFAULT};
+  script.replies[1] = Reply{-1, false, {}, EFAULT};
   errno = 0;
 
   EXPECT_EQ(__profile_frequency(), 0);
-  EXPECT_EQ(kernel.count, 2U);
+  EXPECT_EQ(script.count, 2U);
   EXPECT_EQ(errno, EFAULT);  // left as the failing call set it
 }
 
-TEST_F(ScriptedKernel, FailedInstallGivesZeroWithoutReadingBack)
+TEST_F(StandIn, RefusedRequestGivesZeroWithoutReadingBack)
 {
-  kernel.replies[0] = Reply{-1, false, {}, EINVAL};
+  script.replies[0] = Reply{-1, false, {}, EINVAL};
   reads_back(interval(0, 10000));  // what the timer held before: must not be reported
   errno = 0;
 
   EXPECT_EQ(__profile_frequency(), 0);
-  EXPECT_EQ(kernel.count, 1U);
+  EXPECT_EQ(script.count, 1U);
   EXPECT_EQ(errno, EINVAL);
 }
 
-TEST_F(ScriptedKernel, SuccessLeavesErrnoAlone)
+TEST_F(StandIn, SuccessLeavesErrnoAlone)
 {
   reads_back(interval(0, 4000));
   errno = ERANGE;
@@ -148,7 +149,7 @@ TEST_F(ScriptedKernel, SuccessLeavesErrnoAlone)
   EXPECT_EQ(errno, ERANGE);
 }
 
-TEST_F(ScriptedKernel, EachCallMeasuresAfresh)
+TEST_F(StandIn, EachCallMeasuresAfresh)
 {
   const unsigned long hooks = hook_calls();
   reads_back(interval(0, 10000));
@@ -158,12 +159,12 @@ TEST_F(ScriptedKernel, EachCallMeasuresAfresh)
   reads_back(interval(0, 1));
   EXPECT_EQ(__profile_frequency(), 0);
 
-  ASSERT_EQ(kernel.count, 6U);
+  ASSERT_EQ(script.count, 6U);
   EXPECT_TRUE(every_call_measured_afresh());
   EXPECT_EQ(hook_calls(), hooks + 3);
 }
 
-class ReadBackRate : public ScriptedKernel, public ::testing::WithParamInterface<KernelAnswer> {};
+class ReadBackRate : public StandIn, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(ReadBackRate, GivesTheTruncatedRate)
 {
@@ -172,7 +173,5 @@ TEST_P(ReadBackRate, GivesTheTruncatedRate)
   EXPECT_EQ(__profile_frequency(), GetParam().hz);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(kernel_answers()),
-                         [](const ::testing::TestParamInfo<KernelAnswer>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Intervals, ReadBackRate, ::testing::ValuesIn(answers()),
+                         [](const ::testing::TestParamInfo<Answer>& param) { return std::string(param.param.name); });

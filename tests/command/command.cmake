@@ -1,7 +1,7 @@
 # Checks how profile-frequency answers a plain run and its options: each
 # case's exit status and both of its streams:
-#   cmake -DBUILD=<build-under-test.cmake> -DTOOL=<profile-frequency> -P tool.cmake
-set(CHECK tool)
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -P command.cmake
+set(CHECK command.options)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 set(faults)
 
@@ -9,7 +9,7 @@ set(faults)
 # means that stream must be empty.
 function(expect exit stdout_regex stderr_regex)
   execute_process(
-    COMMAND "${TOOL}" ${ARGN}
+    COMMAND "${COMMAND}" ${ARGN}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
@@ -51,13 +51,13 @@ expect(2 "" "^profile-frequency: unknown argument 'one' \\(see --help\\)\n$" one
 
 # Output that cannot be written is a failure, not a success.
 foreach(args "" --help --version)
-  execute_process(COMMAND "${TOOL}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE status ERROR_QUIET)
+  execute_process(COMMAND "${COMMAND}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE status ERROR_QUIET)
   if(NOT status STREQUAL "1")
     set(faults "${faults}profile-frequency ${args} > /dev/full: exit status ${status}, expected 1\n")
   endif()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "tool:\n${faults}")
+  message(FATAL_ERROR "${CHECK}:\n${faults}")
 endif()
-message(STATUS "tool: the plain run and every option answered as documented")
+message(STATUS "${CHECK}: the plain run and every option answered as documented")

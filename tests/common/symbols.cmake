@@ -1,5 +1,5 @@
 # Checks what the unit's archive holds and needs:
-#   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -P symbols.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR=<dir> -P symbols.cmake
 # It must hold machine code for the target, not LTO bytecode; define __profile_frequency,
 # unmangled, which calls mcount before setitimer; need exactly setitimer and
 # mcount, besides what the toolchain resolves itself (the GOT, i386 PC thunks)
@@ -7,7 +7,7 @@
 # data at all, not even a local static that nm -g would not list; and go into
 # a shared object that exports the routine.
 set(CHECK symbols)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(faults)
 
 # LTO bytecode: gcc's sections, or LLVM bitcode (raw or wrapped) as a member.
@@ -88,22 +88,20 @@ endif()
 
 # Position-independent code with default visibility: a shared object linked
 # from the archive needs no text relocations and exports the routine.
-set(shared "${ARCHIVE}-check.so")
-separate_arguments(link UNIX_COMMAND "${CMAKE_C_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}")
 execute_process(
-  COMMAND "${CMAKE_C_COMPILER}" ${link} -shared -Wl,-z,text -Wl,--whole-archive "${ARCHIVE}" -Wl,--no-whole-archive -o
-          "${shared}"
+  COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}"
+          --build-generator "${CMAKE_GENERATOR}" --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean
+          --build-options -C "${BUILD}" "-DARCHIVE=${ARCHIVE}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
   list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${out}")
 else()
-  run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${shared}")
+  run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${WORK_DIR}/libwhole-archive.so")
   if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")
     list(APPEND faults "a shared object linked from it does not export __profile_frequency")
   endif()
-  file(REMOVE "${shared}")
 endif()
 
 if(faults)
