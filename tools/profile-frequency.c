@@ -1,4 +1,4 @@
-/* profile-frequency: prints what __profile_frequency answers on this machine.
+/* profile-frequency: prints what __profile_frequency answers where it runs.
  * The call disarms this process's ITIMER_REAL; --help and --version make no
  * call. */
 #include <prof-freq.h>

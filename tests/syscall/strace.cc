@@ -123,11 +123,6 @@ std::string poke_read_back(const itimerval& record, const char* when)
 std::string tracer_problem()
 {
   static const std::string problem = [] {
-    // LeakSanitizer refuses to run in a traced process.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-
     if (access(PROF_FREQ_STRACE, X_OK) != 0) {
       return std::string("strace not found at " PROF_FREQ_STRACE ": install it (Debian: strace)");
     }
@@ -142,10 +137,4 @@ std::string tracer_problem()
     return std::string();
   }();
   return problem;
-}
-
-bool under_ci()
-{
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && *ci != '\0' && std::strcmp(ci, "false") != 0 && std::strcmp(ci, "0") != 0;
 }

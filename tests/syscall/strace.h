@@ -49,7 +49,4 @@ std::string poke_read_back(const itimerval& record, const char* when = "2");
 // Why strace cannot serve here, or empty when it can.
 std::string tracer_problem();
 
-// Whether CI is set, which turns a skip for want of strace into a failure.
-bool under_ci();
-
 #endif

@@ -28,13 +28,10 @@ class Syscall : public ::testing::Test {
  protected:
   void SetUp() override
   {
+    // Configure found a tracer that can trace here; one that fails now is a
+    // fault, never a reason to skip.
     const std::string problem = tracer_problem();
-    if (!problem.empty()) {
-      if (under_ci()) {
-        FAIL() << problem << " (under CI the syscall tests must run)";
-      }
-      GTEST_SKIP() << problem;
-    }
+    ASSERT_TRUE(problem.empty()) << problem;
   }
 };
 
