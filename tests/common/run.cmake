@@ -42,15 +42,11 @@ function(build_project source binary)
 endfunction()
 
 # run_ours(<program> <argument>...): runs a program that a check built, as
-# run() does, once readelf shows that it does not import __profile_frequency
-# from a shared object: a link that missed this project's archive binds the
-# name elsewhere, and that code is never run.
+# run() does, once ours.cmake has found that it does not import
+# __profile_frequency from a shared object (it deletes one that does).
 function(run_ours program)
-  run("${PROF_FREQ_READELF}" --dyn-syms -W "${program}")
-  if(run_output MATCHES "UND +__profile_frequency(@|\n| )")
-    message(FATAL_ERROR "${CHECK}: ${program} imports __profile_frequency from a shared object, "
-                        "not from this project's archive; it was not run")
-  endif()
+  run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${program}" -P
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ours.cmake")
   run("${program}" ${ARGN})
   set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()

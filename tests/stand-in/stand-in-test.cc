@@ -74,6 +74,18 @@ class StandIn : public ::testing::Test {
   }
 };
 
+// Leaves a usable interval, 4000 us, in every word of the stack below the
+// caller's frame, where the routine's own frame will lie next: a read-back
+// into a record the routine never filled then gives 250, not whatever a fresh
+// stack happens to hold, wherever in its frame the compiler put that record.
+__attribute__((noinline)) void fill_stack_with_intervals()
+{
+  std::array<volatile suseconds_t, 512> leftovers{};
+  for (auto& word : leftovers) {
+    word = 4000;
+  }
+}
+
 }  // namespace
 
 extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_value) noexcept
@@ -124,6 +136,7 @@ TEST_F(StandIn, FailedReadBackLeavesTheRequestAndGivesZero)
   script.replies[1] = Reply{-1, false, {}, EFAULT};
   errno = 0;
 
+  fill_stack_with_intervals();
   EXPECT_EQ(__profile_frequency(), 0);
   EXPECT_EQ(script.count, 2U);
   EXPECT_EQ(errno, EFAULT);  // left as the failing call set it
