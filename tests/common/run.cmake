@@ -2,7 +2,7 @@
 # this file, and is run as
 #   cmake -DBUILD=<build-under-test.cmake> [-D<its own data>...] -P <script>
 # where BUILD describes the build under test: its compilers, flags, generator
-# and toolchain, and the tools the scripts call (tests/build-under-test.cmake.in).
+# and toolchain, and the tools the scripts call (common/build-under-test.cmake.in).
 if(NOT EXISTS "${BUILD}")
   message(FATAL_ERROR "${CHECK}: run with -DBUILD=<build-under-test.cmake>")
 endif()
