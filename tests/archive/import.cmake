@@ -5,19 +5,14 @@
 set(CHECK archive.import-refused)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
-execute_process(
-  COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${CMAKE_CURRENT_LIST_DIR}/import" "${WORK_DIR}" --build-generator
-          "${CMAKE_GENERATOR}" --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE out)
-if(status EQUAL 0 OR NOT out MATCHES "imports __profile_frequency from a shared object")
-  message(FATAL_ERROR "${CHECK}: the importing program was not refused (${status}):\n${out}")
+try_build("${CMAKE_CURRENT_LIST_DIR}/import" "${WORK_DIR}")
+if(build_status EQUAL 0 OR NOT build_output MATCHES "imports __profile_frequency from a shared object")
+  message(FATAL_ERROR "${CHECK}: the importing program was not refused (${build_status}):\n${build_output}")
 endif()
 if(EXISTS "${WORK_DIR}/imports")
   message(FATAL_ERROR "${CHECK}: the refused program was left where something could run it")
 endif()
 if(NOT EXISTS "${WORK_DIR}/libelsewhere.so")
-  message(FATAL_ERROR "${CHECK}: the fixture's shared object was not built, so nothing was proven:\n${out}")
+  message(FATAL_ERROR "${CHECK}: the fixture's shared object was not built, so nothing was proven:\n${build_output}")
 endif()
 message(STATUS "${CHECK}: a program importing the routine from a shared object is refused and deleted unrun")

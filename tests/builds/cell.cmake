@@ -39,16 +39,11 @@ list(APPEND options ${cell_OPTIONS})
 
 if(refusal)
   file(REMOVE_RECURSE "${WORK_DIR}")
-  execute_process(
-    COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${WORK_DIR}" --build-generator "${CMAKE_GENERATOR}"
-            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${options}
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  if(status EQUAL 0 OR NOT out MATCHES "${refusal}")
-    message(FATAL_ERROR "${CHECK}: expected a refusal matching '${refusal}', got (${status}):\n${out}")
+  try_build("${source}" "${WORK_DIR}" ${options})
+  if(build_status EQUAL 0 OR NOT build_output MATCHES "${refusal}")
+    message(FATAL_ERROR "${CHECK}: expected a refusal matching '${refusal}', got (${build_status}):\n${build_output}")
   endif()
-  string(REGEX MATCH "[^\n]*${refusal}[^\n]*" line "${out}")
+  string(REGEX MATCH "[^\n]*${refusal}[^\n]*" line "${build_output}")
   message(STATUS "${CHECK}: refused: ${line}")
   return()
 endif()

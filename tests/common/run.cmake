@@ -31,14 +31,28 @@ function(elf_target size variable)
   endif()
 endfunction()
 
-# build_project(<source> <binary> [<cmake option>...]): configures and builds
-# a project with CTest's --build-and-test, as the build under test (BUILD is
-# its initial cache), then the options given. A tree already there is
-# reconfigured and rebuilt.
+# try_build(<source> <binary> [<cmake option>...]): configures and builds a
+# project with CTest's --build-and-test, as the build under test (BUILD is its
+# initial cache), then the options given; sets build_status and build_output.
+# A tree already there is reconfigured and rebuilt.
+function(try_build source binary)
+  execute_process(
+    COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
+            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  set(build_status "${status}" PARENT_SCOPE)
+  set(build_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# build_project(<source> <binary> [<cmake option>...]): try_build, which must
+# succeed, or the check stops with its output.
 function(build_project source binary)
-  run("${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
-      --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN})
-  set(run_output "${run_output}" PARENT_SCOPE)
+  try_build("${source}" "${binary}" ${ARGN})
+  if(NOT build_status EQUAL 0)
+    message(FATAL_ERROR "${CHECK}: building ${source} in ${binary} failed (${build_status}):\n${build_output}")
+  endif()
 endfunction()
 
 # run_ours(<program> <argument>...): runs a program that a check built, as

@@ -88,15 +88,9 @@ endif()
 
 # Position-independent code with default visibility: a shared object linked
 # from the archive needs no text relocations and exports the routine.
-execute_process(
-  COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}"
-          --build-generator "${CMAKE_GENERATOR}" --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean
-          --build-options -C "${BUILD}" "-DARCHIVE=${ARCHIVE}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${out}")
+try_build("${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}" "-DARCHIVE=${ARCHIVE}")
+if(NOT build_status EQUAL 0)
+  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${build_output}")
 else()
   run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${WORK_DIR}/libwhole-archive.so")
   if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")

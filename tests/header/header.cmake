@@ -13,14 +13,10 @@ set(macros OFF)
 if(CHECK MATCHES "^header\\.macros-")
   set(macros ON)
 endif()
-execute_process(
-  COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" --build-generator
-          "${CMAKE_GENERATOR}" --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C
-          "${BUILD}" "-DSOURCE=${case_source}" "-DLANG=${case_lang}" "-DFLAGS=${case_flags}" "-DMACROS=${macros}"
-          "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE out)
+try_build("${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" "-DSOURCE=${case_source}" "-DLANG=${case_lang}"
+          "-DFLAGS=${case_flags}" "-DMACROS=${macros}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
+set(status "${build_status}")
+set(out "${build_output}")
 file(READ "${case_source}" source)
 
 if(macros)
