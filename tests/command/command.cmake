@@ -113,8 +113,9 @@ refused("${y63}\\012..." "${y63}\nz")
 foreach(seconds "" 0 0.0 0.09 0.099999999 60.000000001 60.1 61 100000000000000000000 1e0 -1 +1 .5 1. 1.2.3 abc
                 " 1" "1 " 0x10 1.0000000001 inf nan "1\n")
   string(REPLACE "\n" "\\012" shown "${seconds}")
-  expect_exactly(2 "" "profile-frequency: invalid seconds in '--measure=${shown}' "
-                 "(a decimal number from 0.1 to 60; see --help)\n" "--measure=${seconds}")
+  set(message "profile-frequency: invalid seconds in '--measure=${shown}' ")
+  string(APPEND message "(a decimal number from 0.1 to 60; see --help)\n")
+  expect_exactly(2 "" "${message}" "--measure=${seconds}")
 endforeach()
 
 # Output that cannot be written, whether found when it is flushed or when

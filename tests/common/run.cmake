@@ -3,6 +3,7 @@
 #   cmake -DBUILD=<build-under-test.cmake> [-D<its own data>...] -P <script>
 # where BUILD describes the build under test: its compilers, flags, generator
 # and toolchain, and the tools the scripts call (common/build-under-test.cmake.in).
+cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${BUILD}")
   message(FATAL_ERROR "${CHECK}: run with -DBUILD=<build-under-test.cmake>")
 endif()
