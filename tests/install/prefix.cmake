@@ -5,7 +5,10 @@
 set(CHECK install.prefix)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 set(libdir "${CMAKE_INSTALL_LIBDIR}")
-set(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}")
+set(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+if(CONFIG)
+  list(APPEND install --config "${CONFIG}")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
 
 # The library's component alone, under the loosest umask: every directory
