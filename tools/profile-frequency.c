@@ -133,10 +133,10 @@ static int run_plain(void)
   return finish();
 }
 
-enum request { PLAIN, HELP, VERSION, MEASURE, REFUSED, BAD_SECONDS };
+enum action { PLAIN, HELP, VERSION, MEASURE, REFUSED, BAD_SECONDS };
 
 /* What an option asks for; REFUSED for no option of this command. */
-static enum request option(const char* argument, struct timespec* duration)
+static enum action option(const char* argument, struct timespec* duration)
 {
   static const char measure_option[] = "--measure=";
   if (strcmp(argument, "--help") == 0) {
@@ -156,18 +156,18 @@ static enum request option(const char* argument, struct timespec* duration)
 
 int main(int argc, char** argv)
 {
-  enum request request = PLAIN;
+  enum action action = PLAIN;
   struct timespec duration = {1, 0};
   int operands = 0; /* past "--" */
   int i = 0;
   /* At most one option, then perhaps "--", and no operand. */
   for (i = 1; i < argc; ++i) {
-    enum request asked = REFUSED;
+    enum action asked = REFUSED;
     if (!operands && strcmp(argv[i], "--") == 0) {
       operands = 1;
       continue;
     }
-    if (!operands && request == PLAIN) {
+    if (!operands && action == PLAIN) {
       asked = option(argv[i], &duration);
     }
     if (asked == BAD_SECONDS) {
@@ -176,10 +176,10 @@ int main(int argc, char** argv)
     if (asked == REFUSED) {
       return refuse("unknown argument", argv[i], "");
     }
-    request = asked;
+    action = asked;
   }
 
-  switch (request) {
+  switch (action) {
     case HELP:
       (void)fputs(usage, stdout);
       return finish();
