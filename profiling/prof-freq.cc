@@ -3,6 +3,7 @@
 // second. A system that rounds the interval to its clock's resolution reports
 // that clock's rate; one that keeps it unrounded, or keeps none for a disarmed
 // timer, as Linux does, gets 0.
+#define PROF_FREQ_DEFINING
 #include "prof-freq.h"
 
 #include <sys/time.h>
@@ -19,6 +20,12 @@ static_assert(sizeof(timeval::tv_sec) == 4 && sizeof(timeval::tv_usec) == 4, "ti
 static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decltype(timeval::tv_usec)>(-1) < 0,
               "timeval fields must be signed");
 #endif
+
+// What every file that includes the header refers to, so that its program
+// cannot link without this object, and gets this routine with it. Exported
+// as the routine is, for programs linked against a shared object made from
+// the archive.
+extern "C" __attribute__((visibility("default"))) const char __profile_frequency_needs_lprof_freq = 0;
 
 // Exported even from a build with -fvisibility=hidden: a shared object made
 // from the archive must still offer the routine.

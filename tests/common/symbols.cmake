@@ -1,7 +1,9 @@
 # Checks what the unit's archive holds and needs:
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR=<dir> -P symbols.cmake
-# It must hold machine code for the target, not LTO bytecode; define __profile_frequency,
-# unmangled, which calls mcount before setitimer; need exactly setitimer and
+# It must hold machine code for the target, not LTO bytecode; define
+# __profile_frequency, unmangled, which calls mcount before setitimer, and
+# beside it only the read-only __profile_frequency_needs_lprof_freq that the
+# header refers to; need exactly setitimer and
 # mcount, besides what the toolchain resolves itself (the GOT, i386 PC thunks)
 # and, in a sanitized build, the sanitizers' own run time; hold no writable
 # data at all, not even a local static that nm -g would not list; and go into
@@ -71,8 +73,9 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT undefined)
 list(REMOVE_DUPLICATES undefined)
-if(NOT defined STREQUAL "__profile_frequency:T")
-  list(APPEND faults "defined: expected exactly __profile_frequency (text), got '${defined}'")
+if(NOT defined STREQUAL "__profile_frequency:T;__profile_frequency_needs_lprof_freq:R")
+  list(APPEND faults "defined: expected exactly __profile_frequency (text) and __profile_frequency_needs_lprof_freq "
+                     "(read-only data), got '${defined}'")
 endif()
 if(NOT undefined STREQUAL "mcount;setitimer")
   list(APPEND faults "undefined: expected exactly mcount and setitimer, got '${undefined}'")
