@@ -1,7 +1,9 @@
 # Builds the library as one cell asks, on top of the build under test, and
 # checks its archive with symbols.cmake, or, for a cell that expects a
 # refusal from this compiler and target, that configure or the build stops
-# with it:
+# with it. A cell that LINKS then builds the programs of link/ as it builds
+# the library: without the archive each must fail to link on the symbol the
+# header refers to; with it, none may import __profile_frequency:
 #   cmake -DBUILD=<build-under-test.cmake> -DCELL=<cell description> -DWORK_DIR= -P cell.cmake
 # The tree in WORK_DIR is kept, so that a second run only rebuilds.
 get_filename_component(CHECK "${CELL}" NAME_WE)
@@ -20,10 +22,15 @@ while(cell_REFUSED)
 endwhile()
 
 list(JOIN cell_FLAGS " " flags)
+list(JOIN cell_LDFLAGS " " ldflags)
 set(options)
-foreach(kind C CXX EXE_LINKER SHARED_LINKER)
+foreach(kind C CXX)
   list(APPEND options "-DCMAKE_${kind}_FLAGS=${CMAKE_${kind}_FLAGS} ${flags}")
 endforeach()
+foreach(kind EXE_LINKER SHARED_LINKER)
+  list(APPEND options "-DCMAKE_${kind}_FLAGS=${CMAKE_${kind}_FLAGS} ${flags} ${ldflags}")
+endforeach()
+set(link_options ${options} ${cell_OPTIONS})
 if(cell_embedded)
   list(JOIN cell_PARENT " " parent)
   set(source "${PROF_FREQ_SOURCE_DIR}/tests/common/parent")
@@ -52,3 +59,39 @@ build_project("${source}" "${WORK_DIR}" ${options})
 run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" "-DWORK_DIR=${WORK_DIR}-symbols" -P
     "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
 message(STATUS "${CHECK}: ${run_output}")
+if(NOT cell_LINKS)
+  return()
+endif()
+
+# Never run: a program linked without the archive would run another routine.
+set(programs calls-c calls-c++ includes-only)
+set(link "${CMAKE_CURRENT_LIST_DIR}/link")
+set(unlinked "${WORK_DIR}-unlinked")
+file(REMOVE_RECURSE "${unlinked}")
+try_build("${link}" "${unlinked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" ${link_options})
+foreach(program IN LISTS programs)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" --build "${unlinked}" --target ${program}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(status EQUAL 0 OR EXISTS "${unlinked}/${program}")
+    message(FATAL_ERROR "${CHECK}: ${program} linked without the archive:\n${out}")
+  endif()
+  if(NOT out MATCHES "undefined (reference to|symbol:) .?__profile_frequency_needs_lprof_freq")
+    message(FATAL_ERROR "${CHECK}: ${program} failed without the archive, but not on "
+                        "__profile_frequency_needs_lprof_freq:\n${out}")
+  endif()
+endforeach()
+build_project("${link}" "${WORK_DIR}-linked" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DARCHIVE=${archive}"
+              ${link_options})
+run("${PROF_FREQ_READELF}" --dyn-syms -W "${WORK_DIR}-linked/libelsewhere.so")
+if(NOT run_output MATCHES " FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency\n")
+  message(FATAL_ERROR "${CHECK}: libelsewhere.so does not export __profile_frequency, so nothing was proven")
+endif()
+foreach(program IN LISTS programs)
+  run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${WORK_DIR}-linked/${program}" -P
+      "${CMAKE_CURRENT_LIST_DIR}/../common/ours.cmake")
+endforeach()
+message(STATUS "${CHECK}: programs that include the header fail to link without the archive, naming "
+               "__profile_frequency_needs_lprof_freq, and import nothing with it")

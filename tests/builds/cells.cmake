@@ -1,20 +1,25 @@
 # The builds a profiling user makes, as cells on top of the build under test,
 # read by tests/builds/CMakeLists.txt:
-#   build_cell(<name> [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
-#              [PARENT <compile option>...] [REFUSED <where> <regex>...])
+#   build_cell(<name> [LINKS] [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
+#              [LDFLAGS <linker flag>...] [PARENT <compile option>...] [REFUSED <where> <regex>...])
 # OPTIONS are added to the configure line, last; FLAGS to the build's own C,
-# C++ and linker flags; PARENT builds the library embedded in the tests'
-# parent project, which applies these add_compile_options. In every cell the
-# archive must pass symbols.cmake, except where REFUSED names the build under
-# test (its compiler, Clang or GNU, or compiler and pointer size, GNU-4):
-# there configure or the build must stop with a message that matches the
-# regex. NEEDS names what the cell needs beyond the build's compiler.
+# C++ and linker flags, LDFLAGS to its linker flags; PARENT builds the library
+# embedded in the tests' parent project, which applies these
+# add_compile_options. In every cell the archive must pass symbols.cmake,
+# except where REFUSED names the build under test (its compiler, Clang or
+# GNU, or compiler and pointer size, GNU-4): there configure or the build
+# must stop with a message that matches the regex. LINKS also builds programs
+# that include the header, built the same way, which must fail to link
+# without the archive and import nothing with it. NEEDS names what the cell
+# needs beyond the build's compiler.
 # PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
 # way the build has broken; the rest carry the label matrix.
 set(PROF_FREQ_CTEST_CELLS
     O0
     ipo
     flto-flags
+    gc-sections
+    flto-gc-sections
     omit-frame-pointer
     hidden
     no-pie
@@ -26,9 +31,9 @@ set(PROF_FREQ_CTEST_CELLS
     x32
     stack-protector)
 
-build_cell(O0 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
+build_cell(O0 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
 build_cell(O1 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
-build_cell(O2 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O2)
+build_cell(O2 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O2)
 build_cell(O3 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O3)
 build_cell(Os OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -Os)
 build_cell(Debug OPTIONS -DCMAKE_BUILD_TYPE=Debug)
@@ -36,9 +41,13 @@ build_cell(Release OPTIONS -DCMAKE_BUILD_TYPE=Release)
 build_cell(RelWithDebInfo OPTIONS -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 build_cell(MinSizeRel OPTIONS -DCMAKE_BUILD_TYPE=MinSizeRel)
 build_cell(no-build-type OPTIONS -DCMAKE_BUILD_TYPE=)
-build_cell(ipo OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
+build_cell(ipo LINKS OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 build_cell(ipo-Release OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCMAKE_BUILD_TYPE=Release)
-build_cell(flto-flags FLAGS -flto)
+build_cell(flto-flags LINKS FLAGS -flto)
+# Unreferenced sections dropped at the link, which must keep the header's
+# reference to the archive.
+build_cell(gc-sections LINKS FLAGS -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
+build_cell(flto-gc-sections LINKS FLAGS -flto -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
 build_cell(omit-frame-pointer FLAGS -fomit-frame-pointer)
 build_cell(hidden FLAGS -fvisibility=hidden)
 build_cell(no-pie FLAGS -fno-pie)
