@@ -2,7 +2,6 @@
 # time_t keeps the C library's 32-bit default (no _TIME_BITS=64), so every
 # field of struct itimerval is a 32-bit signed integer and setitimer is the
 # plain symbol.
-set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")

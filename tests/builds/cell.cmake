@@ -35,7 +35,7 @@ if(cell_embedded)
   list(JOIN cell_PARENT " " parent)
   set(source "${PROF_FREQ_SOURCE_DIR}/tests/common/parent")
   list(APPEND options "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DPARENT_COMPILE_OPTIONS=${parent}"
-       -DBUILD_TESTING=OFF)
+       -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
   set(archive "${WORK_DIR}/prof-freq/profiling/libprof-freq.a")
 else()
   set(source "${PROF_FREQ_SOURCE_DIR}")
@@ -59,6 +59,23 @@ build_project("${source}" "${WORK_DIR}" ${options})
 run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" "-DWORK_DIR=${WORK_DIR}-symbols" -P
     "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
 message(STATUS "${CHECK}: ${run_output}")
+
+# The parent's own compile line, which the library's directory must leave
+# as the parent made it.
+if(cell_KEPT)
+  file(READ "${WORK_DIR}/compile_commands.json" commands)
+  string(REGEX MATCH "\"command\": \"[^\"]*\",[ \n]*\"file\": \"[^\"]*/consumer\\.c\"" command "${commands}")
+  if(NOT command)
+    message(FATAL_ERROR "${CHECK}: no compile line of the parent's program in ${WORK_DIR}/compile_commands.json")
+  endif()
+  foreach(flag IN LISTS cell_KEPT)
+    if(NOT command MATCHES " ${flag} ")
+      message(FATAL_ERROR "${CHECK}: the parent's program lost ${flag}: ${command}")
+    endif()
+  endforeach()
+  message(STATUS "${CHECK}: the parent's own program keeps ${cell_KEPT}")
+endif()
+
 if(NOT cell_LINKS)
   return()
 endif()

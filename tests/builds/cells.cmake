@@ -1,11 +1,13 @@
 # The builds a profiling user makes, as cells on top of the build under test,
 # read by tests/builds/CMakeLists.txt:
 #   build_cell(<name> [LINKS] [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
-#              [LDFLAGS <linker flag>...] [PARENT <compile option>...] [REFUSED <where> <regex>...])
+#              [LDFLAGS <linker flag>...] [PARENT <compile option>...] [KEPT <flag>...]
+#              [REFUSED <where> <regex>...])
 # OPTIONS are added to the configure line, last; FLAGS to the build's own C,
 # C++ and linker flags, LDFLAGS to its linker flags; PARENT builds the library
 # embedded in the tests' parent project, which applies these
-# add_compile_options. In every cell the archive must pass symbols.cmake,
+# add_compile_options; KEPT flags must stay on the compile line of the
+# parent's own program (its PARENT_PROGRAM). In every cell the archive must pass symbols.cmake,
 # except where REFUSED names the build under test (its compiler, Clang or
 # GNU, or compiler and pointer size, GNU-4): there configure or the build
 # must stop with a message that matches the regex. LINKS also builds programs
@@ -58,8 +60,22 @@ build_cell(own-flags OPTIONS -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1)
 build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
 # Flags that would change the archive: undone by the unit's own options, or
 # refused where the compiler cannot undo them.
-build_cell(fentry FLAGS -mfentry REFUSED GNU-4 "supported for 32-bit in combination with" Clang
-           "prof-freq: -mfentry makes the routine call __fentry__")
+# -mfentry from each place a builder or a parent puts it. gcc -m32 refuses it
+# with PIC in any compile that lacks the unit's -mno-fentry: CMake's check of
+# the compiler, which takes CMAKE_CXX_FLAGS, and the parent's own program,
+# which keeps the option. Clang, which cannot undo it, stops only where the
+# option cannot be taken apart.
+set(gcc32_fentry GNU-4 "supported for 32-bit in combination with")
+build_cell(fentry FLAGS -mfentry REFUSED ${gcc32_fentry})
+build_cell(fentry-config OPTIONS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG -mfentry")
+build_cell(
+  parent-fentry
+  PARENT -mfentry
+  KEPT -mfentry
+  OPTIONS -DPARENT_PROGRAM=${PROJECT_SOURCE_DIR}/tests/common/consumer/consumer.c
+  REFUSED ${gcc32_fentry})
+build_cell(parent-fentry-genex PARENT "$<$<COMPILE_LANGUAGE:CXX>:-mfentry>" REFUSED Clang
+           "prof-freq: -mfentry, in the compile option")
 build_cell(record-mcount FLAGS -mrecord-mcount REFUSED Clang "unsupported option '-mrecord-mcount'")
 build_cell(
   x32
