@@ -11,9 +11,24 @@ if(CONFIG)
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
 
-# The library's component alone, under the loosest umask: every directory
-# still comes out 0755.
-run(sh -c [[umask 000 && exec "$@"]] sh ${install} --component Development)
+# modes(<variable>): what differs from the expected modes in the prefix:
+# directories the install made 0755, files 0644 but the command 0755, and the
+# directories that were there before, the prefix and its share/, as they were.
+function(modes variable)
+  run(find "${PREFIX}" -mindepth 1 ( -path "${PREFIX}/share" ! -perm 0750 ) -o
+      ( -type d ! -path "${PREFIX}/share" ! -perm 0755 ) -o ( -type f ! -path "${PREFIX}/bin/*" ! -perm 0644 ) -o
+      ( -path "${PREFIX}/bin/*" ! -perm 0755 ))
+  set(wrong "${run_output}")
+  run(find "${PREFIX}" -maxdepth 0 ! -perm 0700)
+  set(${variable} "${wrong}${run_output}" PARENT_SCOPE)
+endfunction()
+
+# The library's component alone, under the strictest umask, into a prefix
+# already there: every directory it makes still comes out 0755.
+file(MAKE_DIRECTORY "${PREFIX}/share")
+file(CHMOD "${PREFIX}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(CHMOD "${PREFIX}/share" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+run(sh -c [[umask 077 && exec "$@"]] sh ${install} --component Development)
 set(expected include/prof-freq.h "${libdir}/libprof-freq.a" "${libdir}/cmake/prof-freq/prof-freq-config.cmake"
              "${libdir}/cmake/prof-freq/prof-freq-config-version.cmake" "${libdir}/pkgconfig/prof-freq.pc"
              share/man/man3/__profile_frequency.3 share/doc/prof-freq/LICENSE)
@@ -25,20 +40,44 @@ endforeach()
 if(EXISTS "${PREFIX}/bin" OR EXISTS "${PREFIX}/share/man/man1")
   message(FATAL_ERROR "${CHECK}: the Development component installed the command")
 endif()
-run(find "${PREFIX}" -type d ! -perm 0755)
-if(run_output)
-  message(FATAL_ERROR "${CHECK}: under umask 000 these directories are not 0755:\n${run_output}")
+modes(wrong)
+if(wrong)
+  message(FATAL_ERROR "${CHECK}: under umask 077 these have the wrong mode:\n${wrong}")
 endif()
 
-# The whole install. A build through the i386 toolchain file leaves the
-# host's command in place, and installs its own only as --component Runtime.
+# As root, a user's pkg-config finds the module that an install under umask
+# 077 made, in a prefix that every user can reach.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  run(mktemp -d)
+  string(STRIP "${run_output}" scratch)
+  file(CHMOD "${scratch}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+             WORLD_READ WORLD_EXECUTE)
+  run(sh -c [[umask 077 && exec "$@"]] sh ${install} --prefix "${scratch}/prefix" --component Development)
+  execute_process(
+    COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups env
+            "PKG_CONFIG_LIBDIR=${scratch}/prefix/${libdir}/pkgconfig" "${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  file(REMOVE_RECURSE "${scratch}")
+  if(NOT status EQUAL 0 OR NOT out MATCHES "-lprof-freq")
+    message(FATAL_ERROR "${CHECK}: the user nobody's pkg-config does not find the module (${status}):\n${out}")
+  endif()
+  message(STATUS "${CHECK}: the user nobody's pkg-config finds the module: ${out}")
+endif()
+
+# The whole install, under the loosest umask. A build through the i386
+# toolchain file leaves the host's command in place, and installs its own only
+# as --component Runtime.
+set(loose sh -c [[umask 000 && exec "$@"]] sh)
 if(COMMAND)
-  run(${install})
+  run(${loose} ${install})
   if(MULTILIB)
     if(EXISTS "${PREFIX}/bin")
       message(FATAL_ERROR "${CHECK}: a build through the i386 toolchain file installed its command by default")
     endif()
-    run(${install} --component Runtime)
+    run(${loose} ${install} --component Runtime)
   endif()
   foreach(file bin/profile-frequency share/man/man1/profile-frequency.1)
     if(NOT EXISTS "${PREFIX}/${file}")
@@ -49,6 +88,10 @@ if(COMMAND)
   if(NOT run_output MATCHES "^profiling frequency: [0-9]+ Hz")
     message(FATAL_ERROR "${CHECK}: the installed command printed '${run_output}'")
   endif()
+endif()
+modes(wrong)
+if(wrong)
+  message(FATAL_ERROR "${CHECK}: under umask 000 these have the wrong mode:\n${wrong}")
 endif()
 
 run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DPREFIX=${PREFIX}" "-DLIBDIR=${libdir}" "-DWORK_DIR=${PREFIX}-consumer" -P
