@@ -1,5 +1,6 @@
 # Builds the C program consumer/ against an installed prefix twice, through
-# find_package and through pkg-config, and runs both:
+# find_package and through pkg-config, and runs both; then the README's
+# pkg-config line:
 #   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= -DWORK_DIR= -P consumer.cmake
 # LIBDIR is the prefix's library directory (lib, lib/i386-linux-gnu, ...).
 set(CHECK consumer)
@@ -31,4 +32,57 @@ set(support "${CMAKE_CURRENT_LIST_DIR}/../../support")
 run("${CMAKE_C_COMPILER}" ${c_flags} "-I${support}" "${consumer}/consumer.c" "${support}/hook.c" ${pc_flags} -o
     "${WORK_DIR}/pkg-config-consumer")
 check_consumer("${WORK_DIR}/pkg-config-consumer")
-message(STATUS "consumer: ${PREFIX} serves C programs through find_package and pkg-config")
+
+# The README's pkg-config line as it stands, run by sh on its app.c, with cc
+# the build's C compiler and flags: it builds against the module; it stops
+# when pkg-config finds none; and with a module whose Libs: is empty the link
+# fails on the symbol the header refers to. Only the first program is run.
+file(READ "${PROF_FREQ_SOURCE_DIR}/README.md" readme)
+if(NOT readme MATCHES "`app\\.c`:\n\n```c\n([^`]*)```")
+  message(FATAL_ERROR "${CHECK}: no program app.c in the README")
+endif()
+set(readme_dir "${WORK_DIR}/readme")
+file(WRITE "${readme_dir}/app.c" "${CMAKE_MATCH_1}")
+if(NOT readme MATCHES "`(flags=[$][(]pkg-config [^`]*)`")
+  message(FATAL_ERROR "${CHECK}: no pkg-config line in the README")
+endif()
+set(line "${CMAKE_MATCH_1}")
+list(JOIN c_flags " " cc_flags)
+file(WRITE "${readme_dir}/bin/cc" "#!/bin/sh\nexec '${CMAKE_C_COMPILER}' ${cc_flags} \"$@\"\n")
+file(WRITE "${readme_dir}/bin/pkg-config" "#!/bin/sh\nexec '${PROF_FREQ_PKG_CONFIG}' \"$@\"\n")
+file(CHMOD "${readme_dir}/bin/cc" "${readme_dir}/bin/pkg-config" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(modules "${PREFIX}/${LIBDIR}/pkgconfig")
+file(READ "${modules}/prof-freq.pc" module)
+string(REPLACE "\${pcfiledir}" "${modules}" module "${module}")
+string(REGEX REPLACE "\nLibs:[^\n]*" "\nLibs:" module "${module}")
+file(WRITE "${readme_dir}/no-libs/prof-freq.pc" "${module}")
+file(MAKE_DIRECTORY "${readme_dir}/none")
+foreach(case modules none no-libs)
+  if(case STREQUAL "modules")
+    set(libdir "${modules}")
+  else()
+    set(libdir "${readme_dir}/${case}")
+  endif()
+  file(REMOVE "${readme_dir}/app")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env "PATH=${readme_dir}/bin:$ENV{PATH}" "PKG_CONFIG_LIBDIR=${libdir}" sh -c "${line}"
+    WORKING_DIRECTORY "${readme_dir}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(case STREQUAL "modules")
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${CHECK}: the README's line failed (${status}): ${line}\n${out}")
+    endif()
+    run_ours("${readme_dir}/app")
+  elseif(status EQUAL 0 OR EXISTS "${readme_dir}/app")
+    message(FATAL_ERROR "${CHECK}: with the module ${case}, the README's line made a program: ${line}\n${out}")
+  elseif(case STREQUAL "none" AND NOT out MATCHES "prof-freq")
+    message(FATAL_ERROR "${CHECK}: with no module, the README's line failed, but not at pkg-config:\n${out}")
+  elseif(case STREQUAL "no-libs" AND NOT out MATCHES "undefined[^\n]*__profile_frequency_needs_lprof_freq")
+    message(FATAL_ERROR "${CHECK}: with no Libs:, the README's line failed, but not on "
+                        "__profile_frequency_needs_lprof_freq:\n${out}")
+  endif()
+endforeach()
+message(STATUS "consumer: ${PREFIX} serves C programs through find_package and pkg-config; the README's line "
+               "builds app.c with the module, and stops without it or without its Libs:")
