@@ -38,7 +38,8 @@ extern const char __profile_frequency_needs_lprof_freq;
 #else
 #define PROF_FREQ_KEEP __attribute__((used))
 #endif
-static const char *const __profile_frequency_link_check PROF_FREQ_KEEP = &__profile_frequency_needs_lprof_freq;
+/* NOLINTNEXTLINE(cppcoreguidelines-interfaces-global-init): an address, fixed at link time */
+static const char* const __profile_frequency_link_check PROF_FREQ_KEEP = &__profile_frequency_needs_lprof_freq;
 #undef PROF_FREQ_KEEP
 #endif
 

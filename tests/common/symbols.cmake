@@ -3,11 +3,12 @@
 # It must hold machine code for the target, not LTO bytecode; define
 # __profile_frequency, unmangled, which calls mcount before setitimer, and
 # beside it only the read-only __profile_frequency_needs_lprof_freq that the
-# header refers to; need exactly setitimer and
-# mcount, besides what the toolchain resolves itself (the GOT, i386 PC thunks)
-# and, in a sanitized build, the sanitizers' own run time; hold no writable
-# data at all, not even a local static that nm -g would not list; and go into
-# a shared object that exports the routine.
+# header refers to; need exactly setitimer and mcount, besides what the
+# toolchain resolves itself (the GOT, i386 PC thunks) and, in a sanitized
+# build, the sanitizers' own run time and AddressSanitizer's indicator beside
+# an exported object; hold no writable data at all, not even a local static
+# that nm -g would not list; and go into a shared object that exports the
+# routine.
 set(CHECK symbols)
 include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(faults)
@@ -67,7 +68,7 @@ foreach(line IN LISTS lines)
     if(NOT name STREQUAL "_GLOBAL_OFFSET_TABLE_" AND NOT (PROF_FREQ_SANITIZED AND name MATCHES "^__(asan|ubsan|sanitizer)_"))
       list(APPEND undefined "${name}")
     endif()
-  elseif(NOT name MATCHES "^__x86\\.get_pc_thunk\\.")
+  elseif(NOT name MATCHES "^__x86\\.get_pc_thunk\\." AND NOT (PROF_FREQ_SANITIZED AND name MATCHES "^__odr_asan[._]"))
     list(APPEND defined "${name}:${type}")
   endif()
 endforeach()
