@@ -7,13 +7,13 @@
 # C++ and linker flags, LDFLAGS to its linker flags; PARENT builds the library
 # embedded in the tests' parent project, which applies these
 # add_compile_options; KEPT flags must stay on the compile line of the
-# parent's own program (its PARENT_PROGRAM). In every cell the archive must pass symbols.cmake,
-# except where REFUSED names the build under test (its compiler, Clang or
-# GNU, or compiler and pointer size, GNU-4): there configure or the build
-# must stop with a message that matches the regex. LINKS also builds programs
-# that include the header, built the same way, which must fail to link
-# without the archive and import nothing with it. NEEDS names what the cell
-# needs beyond the build's compiler.
+# parent's own program (its PARENT_PROGRAM). In every cell the archive must
+# pass symbols.cmake, except where REFUSED names the build under test (its
+# compiler, Clang or GNU, or compiler and pointer size, GNU-4): there
+# configure or the build must stop with a message that matches the regex.
+# LINKS also builds programs that include the header, built the same way,
+# which must fail to link without the archive and import nothing with it.
+# NEEDS names what the cell needs beyond the build's compiler.
 # PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
 # way the build has broken; the rest carry the label matrix.
 set(PROF_FREQ_CTEST_CELLS
@@ -58,13 +58,13 @@ build_cell(parent-no-pie PARENT -fno-pie)
 # -m32 must survive them), and BUILD_SHARED_LIBS, which leaves one archive.
 build_cell(own-flags OPTIONS -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1)
 build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
-# Flags that would change the archive: undone by the unit's own options, or
-# refused where the compiler cannot undo them.
-# -mfentry from each place a builder or a parent puts it. gcc -m32 refuses it
-# with PIC in any compile that lacks the unit's -mno-fentry: CMake's check of
-# the compiler, which takes CMAKE_CXX_FLAGS, and the parent's own program,
-# which keeps the option. Clang, which cannot undo it, stops only where the
-# option cannot be taken apart.
+# Flags that would change the archive: undone by the unit's own options,
+# taken off its compile line, or refused where neither can be done.
+# -mfentry comes from each place a builder or a parent puts it. gcc -m32
+# refuses it with PIC in any compile that lacks the unit's -mno-fentry:
+# CMake's check of the compiler, which takes CMAKE_CXX_FLAGS, and the
+# parent's own program, which keeps the option. Clang, which cannot undo it,
+# stops only where the option cannot be taken apart.
 set(gcc32_fentry GNU-4 "supported for 32-bit in combination with")
 build_cell(fentry FLAGS -mfentry REFUSED ${gcc32_fentry})
 build_cell(fentry-config OPTIONS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG -mfentry")
