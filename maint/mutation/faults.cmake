@@ -116,7 +116,7 @@ edit(profiling/prof-freq.cc [[(__profile_frequency\(void\)[^{]*\{)]]
 # examine it, or build it and compile against its header, run.
 fault(c-linkage-lost TESTS [[^(archive\.symbols|builds\..*|header\..*)$]])
 edit(profiling/prof-freq.cc [[#include "prof-freq\.h"]] [[]])
-edit(profiling/prof-freq.cc [[extern "C" (__attribute__)]] [[\1]])
+edit(profiling/prof-freq.cc [[extern "C" (__attribute__\(\(visibility\("default"\)\)\) int)]] [[\1]])
 
 # The header's and the archive's contract.
 fault(header-empty-parens)
@@ -129,7 +129,17 @@ edit(profiling/prof-freq.h [[#undef PROF_FREQ_NOEXCEPT]] [[]])
 fault(header-guard-broken)
 edit(profiling/prof-freq.h [[#define PROF_FREQ_H]] [[#define PROF_FREQ_HEADER_H]])
 fault(visibility-hidden)
-edit(profiling/prof-freq.cc [[visibility\("default"\)]] [[visibility("hidden")]])
+edit(profiling/prof-freq.cc [[visibility\("default"\)(\)\) int)]] [[visibility("hidden")\1]])
+fault(link-symbol-hidden)
+edit(profiling/prof-freq.cc [[visibility\("default"\)(\)\) const char)]] [[visibility("hidden")\1]])
+# The header's reference to the archive: gone, or lost to --gc-sections.
+fault(link-reference-dropped)
+edit(profiling/prof-freq.h [[&& !defined\(PROF_FREQ_DEFINING\)]] [[&& 0]])
+fault(link-reference-not-retained)
+edit(profiling/prof-freq.h [[used, retain]] [[used]])
+# The install's directory modes left to the umask.
+fault(install-modes-unset)
+edit(CMakeLists.txt [[file\(CHMOD "\$\{dir\}"]] [[message(STATUS "${dir}"]])
 # On x86_64 the routine's code needs no relocation that a shared object
 # refuses, with -fPIC or without it: the fault shows only on 32-bit x86.
 fault(pic-off POINTER 4)

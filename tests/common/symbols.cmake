@@ -8,7 +8,7 @@
 # build, the sanitizers' own run time and AddressSanitizer's indicator beside
 # an exported object; hold no writable data at all, not even a local static
 # that nm -g would not list; and go into a shared object that exports the
-# routine.
+# routine and that symbol.
 set(CHECK symbols)
 include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(faults)
@@ -91,15 +91,18 @@ if(NOT CMAKE_MATCH_1 STREQUAL "mcount")
 endif()
 
 # Position-independent code with default visibility: a shared object linked
-# from the archive needs no text relocations and exports the routine.
+# from the archive needs no text relocations and exports the routine, and the
+# symbol that programs including the header refer to.
 try_build("${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}" "-DARCHIVE=${ARCHIVE}")
 if(NOT build_status EQUAL 0)
   list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${build_output}")
 else()
   run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${WORK_DIR}/libwhole-archive.so")
-  if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")
-    list(APPEND faults "a shared object linked from it does not export __profile_frequency")
-  endif()
+  foreach(symbol "__profile_frequency T" "__profile_frequency_needs_lprof_freq R")
+    if(NOT run_output MATCHES "(^|\n)${symbol} ")
+      list(APPEND faults "a shared object linked from it does not export ${symbol}")
+    endif()
+  endforeach()
 endif()
 
 if(faults)
