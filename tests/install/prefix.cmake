@@ -46,25 +46,33 @@ if(wrong)
 endif()
 
 # As root, a user's pkg-config finds the module that an install under umask
-# 077 made, in a prefix that every user can reach.
+# 077 made, in a scratch prefix of the temporary directory, where the
+# temporary directory lets other users in.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid STREQUAL "0")
   run(mktemp -d)
   string(STRIP "${run_output}" scratch)
   file(CHMOD "${scratch}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
              WORLD_READ WORLD_EXECUTE)
-  run(sh -c [[umask 077 && exec "$@"]] sh ${install} --prefix "${scratch}/prefix" --component Development)
-  execute_process(
-    COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups env
-            "PKG_CONFIG_LIBDIR=${scratch}/prefix/${libdir}/pkgconfig" "${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
-  file(REMOVE_RECURSE "${scratch}")
-  if(NOT status EQUAL 0 OR NOT out MATCHES "-lprof-freq")
-    message(FATAL_ERROR "${CHECK}: the user nobody's pkg-config does not find the module (${status}):\n${out}")
+  set(nobody setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  execute_process(COMMAND ${nobody} test -d "${scratch}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(STATUS "${CHECK}: the user nobody cannot reach ${scratch}, so its pkg-config is not tried")
+    file(REMOVE_RECURSE "${scratch}")
+  else()
+    run(sh -c [[umask 077 && exec "$@"]] sh ${install} --prefix "${scratch}/prefix" --component Development)
+    execute_process(
+      COMMAND ${nobody} env "PKG_CONFIG_LIBDIR=${scratch}/prefix/${libdir}/pkgconfig" "${PROF_FREQ_PKG_CONFIG}"
+              --cflags --libs prof-freq
+      RESULT_VARIABLE status
+      OUTPUT_VARIABLE out
+      ERROR_VARIABLE out)
+    file(REMOVE_RECURSE "${scratch}")
+    if(NOT status EQUAL 0 OR NOT out MATCHES "-lprof-freq")
+      message(FATAL_ERROR "${CHECK}: the user nobody's pkg-config does not find the module (${status}):\n${out}")
+    endif()
+    message(STATUS "${CHECK}: the user nobody's pkg-config finds the module: ${out}")
   endif()
-  message(STATUS "${CHECK}: the user nobody's pkg-config finds the module: ${out}")
 endif()
 
 # The whole install, under the loosest umask. A build through the i386
