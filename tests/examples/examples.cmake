@@ -25,14 +25,16 @@ function(take from)
   set(where_${n} "${from}" PARENT_SCOPE)
 endfunction()
 
-# The blocks are taken one at a time: a CMake list would split them at
+include("${CMAKE_CURRENT_LIST_DIR}/../common/readme.cmake")
+readme_read("${PROF_FREQ_SOURCE_DIR}/README.md")
+foreach(n RANGE 1 ${readme_programs})
+  if(n GREATER 0)
+    set(source "${readme_program_${n}}")
+    take(README.md)
+  endif()
+endforeach()
+# A page's blocks are taken one at a time: a CMake list would split them at
 # their semicolons.
-file(READ "${PROF_FREQ_SOURCE_DIR}/README.md" rest)
-while(rest MATCHES "```c\n([^`]*)```(.*)")
-  set(source "${CMAKE_MATCH_1}")
-  set(rest "${CMAKE_MATCH_2}")
-  take(README.md)
-endwhile()
 file(GLOB pages "${PROF_FREQ_SOURCE_DIR}/man/*.[0-9]")
 foreach(page IN LISTS pages)
   get_filename_component(name "${page}" NAME)

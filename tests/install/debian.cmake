@@ -1,5 +1,6 @@
-# Builds the four Debian packages twice and requires the two builds to be
-# the same byte for byte; checks their fields and contents and lints them;
+# Builds the four Debian packages twice, the first time with the package
+# build's own tests, which must have run each group that debian/rules
+# selects, and requires the two builds to be the same byte for byte; checks their fields and contents and lints them;
 # installs them into a scratch root with a dpkg database of its own, checks
 # each archive there and builds a C program of each target against it; runs
 # the command of both targets:
@@ -10,9 +11,6 @@ set(CHECK install.debian)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 # dpkg runs ldconfig and start-stop-daemon, which a normal user's PATH lacks.
 set(ENV{PATH} "$ENV{PATH}:/usr/sbin:/sbin")
-# The package build's own tests are the presets' too: leave them out here.
-set(ENV{DEB_BUILD_OPTIONS} nocheck)
-set(ENV{DEB_BUILD_PROFILES} nocheck)
 set(source "${PROF_FREQ_SOURCE_DIR}")
 set(root "${WORK_DIR}/root")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -36,14 +34,42 @@ endif()
 
 # Two builds, each from its own copy of the tree in its own directory (made
 # by debian/build-packages), side by side; the second starts two seconds
-# after the first, so that its copy's file times and its clock differ. (No
-# semicolons in the script: CMake would split it there.)
-run(sh -c [[ "$0" "$1/first" "$1/first/work" & first=$!
+# after the first, so that its copy's file times and its clock differ. The
+# first runs the package build's own tests, as dpkg-buildpackage does by
+# default; the second leaves them out, so the tests must leave the packages
+# as they are. (No semicolons in the script: CMake would split it there.)
+run(sh -c [[ DEB_BUILD_OPTIONS= DEB_BUILD_PROFILES= "$0" "$1/first" "$1/first/work" & first=$!
              sleep 2
              second=0
-             "$0" "$1/second" "$1/second/work" || second=$?
+             DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck "$0" "$1/second" "$1/second/work" || second=$?
              wait "$first" && exit "$second" ]] "${source}/debian/build-packages" "${WORK_DIR}")
 set(dist "${WORK_DIR}/first")
+
+# The tests debian/rules selects, as make expands its line: each name or
+# group of its -R expression passed at least one test in the first build of
+# each architecture, as its log shows.
+run(env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES make -s -n -C "${source}" -f debian/rules override_dh_auto_test)
+if(NOT run_output MATCHES "ctest .* -R '([^']+)'")
+  message(FATAL_ERROR "${CHECK}: debian/rules runs no ctest -R '...' in override_dh_auto_test:\n${run_output}")
+endif()
+string(REGEX REPLACE "[][()^$|]+" ";" selected "${CMAKE_MATCH_1}")
+list(TRANSFORM selected REPLACE "\\\\\\.$" "")
+list(TRANSFORM selected REPLACE "\\\\\\." ".")
+list(REMOVE_ITEM selected "")
+foreach(arch amd64 i386)
+  file(STRINGS "${WORK_DIR}/first/work/${arch}.log" passed REGEX "Test +#[0-9]+: [^ ]+ \\.+ +Passed")
+  list(TRANSFORM passed REPLACE "^.*Test +#[0-9]+: ([^ ]+) .*$" "\\1")
+  foreach(name IN LISTS selected)
+    string(REPLACE "." "\\." pattern "${name}")
+    set(ran "${passed}")
+    list(FILTER ran INCLUDE REGEX "^${pattern}(\\.|$)")
+    if(NOT ran)
+      message(FATAL_ERROR "${CHECK}: the package build for ${arch} passed no test of ${name}, which debian/rules selects")
+    endif()
+  endforeach()
+endforeach()
+list(JOIN selected ", " selected)
+message(STATUS "${CHECK}: the package build's own tests ran for both architectures: ${selected}")
 
 set(arches amd64 i386)
 set(packages libprof-freq-dev profile-frequency)
