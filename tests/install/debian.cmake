@@ -1,9 +1,9 @@
 # Builds the four Debian packages twice, the first time with the package
 # build's own tests, which must have run each group that debian/rules
-# selects, and requires the two builds to be the same byte for byte; checks their fields and contents and lints them;
-# installs them into a scratch root with a dpkg database of its own, checks
-# each archive there and builds a C program of each target against it; runs
-# the command of both targets:
+# selects, and requires the two builds to be the same byte for byte; checks
+# their fields and contents and lints them; installs them into a scratch
+# root with a dpkg database of its own, checks each archive there and builds
+# a C program of each target against it; runs the command of both targets:
 #   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P debian.cmake
 # Nothing here installs on the machine: debian/build-packages needs no root,
 # and dpkg works only in the scratch root.
