@@ -1,81 +1,140 @@
-# Checks --measure against the real kernel: the rate is one a kernel could
-# have, the line's figures agree with each other, and where the kernel's
-# configuration can be read, the rate is its CONFIG_HZ, the scheduler tick
-# at which Linux checks ITIMER_PROF:
-#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -P measure.cmake
+# Checks --tick and --measure against the real kernel: --tick gives the
+# coarse monotonic clock's resolution as the probe reads it, at no cost in
+# CPU time; --measure's line agrees with itself, comes within 10% of the tick,
+# and costs the seconds asked for and at most two ticks more. Where
+# /sys/devices/system/cpu/nohz_full lists processors, whose tick the kernel
+# may stop, the measurement runs on another one, through taskset:
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DPROBE=<probe> -P measure.cmake
 set(CHECK command.measure)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+run_ours("${COMMAND}" --version)
+
+# The processors outside nohz_full, as a list that taskset -c takes.
+set(on)
+set(nohz_full /sys/devices/system/cpu/nohz_full)
+if(EXISTS "${nohz_full}")
+  file(READ "${nohz_full}" stopped)
+  string(STRIP "${stopped}" stopped)
+endif()
+if(stopped)
+  # Expands "0-3,8" into "0;1;2;3;8".
+  function(processors text variable)
+    set(all)
+    string(REPLACE "," ";" ranges "${text}")
+    foreach(range IN LISTS ranges)
+      if(range MATCHES "^([0-9]+)-([0-9]+)$")
+        foreach(p RANGE ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+          list(APPEND all ${p})
+        endforeach()
+      elseif(range MATCHES "^[0-9]+$")
+        list(APPEND all ${range})
+      endif()
+    endforeach()
+    set(${variable} ${all} PARENT_SCOPE)
+  endfunction()
+  file(READ /sys/devices/system/cpu/online online)
+  string(STRIP "${online}" online)
+  processors("${online}" online)
+  processors("${stopped}" stopped)
+  list(REMOVE_ITEM online ${stopped})
+  find_program(TASKSET taskset)
+  if(NOT online OR NOT TASKSET)
+    message(STATUS "${CHECK}: skipped: every processor is in nohz_full (${stopped}), or taskset is missing")
+    return()
+  endif()
+  list(JOIN online "," on)
+  set(on "${TASKSET}" -c "${on}")
+  message(STATUS "${CHECK}: nohz_full lists ${stopped}: measuring on ${online}")
+endif()
+
+# --tick against the probe.
+run("${PROBE}" resolution)
+string(STRIP "${run_output}" resolution_ns)
+run_ours("${COMMAND}" --tick)
+if(NOT run_output MATCHES "^kernel tick: ([0-9]+) Hz \\(CLOCK_MONOTONIC_COARSE resolution ([0-9]+)\\.([0-9]+) s\\)\n$")
+  message(FATAL_ERROR "${CHECK}: profile-frequency --tick printed '${run_output}'")
+endif()
+set(tick ${CMAKE_MATCH_1})
+math(EXPR shown_ns "${CMAKE_MATCH_2} * 1000000000 + ${CMAKE_MATCH_3}")
+math(EXPR expected "(2000000000 + ${resolution_ns}) / (2 * ${resolution_ns})")
+if(NOT shown_ns EQUAL resolution_ns OR NOT tick EQUAL expected)
+  message(FATAL_ERROR "${CHECK}: --tick printed '${run_output}', the resolution is ${resolution_ns} ns")
+endif()
+message(STATUS "${CHECK}: --tick: ${tick} Hz, the resolution ${resolution_ns} ns")
+
+# spent(<argument>...): runs the command through the probe; sets cpu_us to
+# the CPU time it used and output to what it printed.
+function(spent)
+  execute_process(COMMAND ${on} "${PROBE}" spent "${COMMAND}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0" OR NOT out MATCHES "^(.*)cpu: ([0-9]+) us\n$")
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${ARGN} (exit status ${status}): ${out}${err}")
+  endif()
+  set(output "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(cpu_us ${CMAKE_MATCH_2} PARENT_SCOPE)
+endfunction()
+spent(--version)
+set(base_us ${cpu_us})
+math(EXPR tick_us "${resolution_ns} / 1000")
+spent(--tick)
+math(EXPR tick_cost "${cpu_us} - ${base_us}")
+if(tick_cost GREATER tick_us)
+  message(FATAL_ERROR "${CHECK}: --tick used ${tick_cost} us of CPU time more than --version")
+endif()
 
 set(line "^profiling sample rate: ([0-9]+) Hz \\(([0-9]+) SIGPROF in ([0-9]+)\\.([0-9][0-9][0-9]) s of CPU time\\)\n$")
-# measured(<arguments> <least seconds>): runs --measure and sets rate, count
-# and ms from its line, which must be the only output.
-function(measured arguments least)
-  run_ours("${COMMAND}" ${arguments})
-  if(NOT run_output MATCHES "${line}")
-    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} printed '${run_output}'")
+# measured(<ms>): runs --measure for that many ms of CPU time, checks its
+# line and its cost, and sets rate.
+function(measured ms)
+  math(EXPR whole "${ms} / 1000")
+  math(EXPR part "${ms} % 1000")
+  string(LENGTH "00${part}" length)
+  math(EXPR length "${length} - 3")
+  string(SUBSTRING "00${part}" ${length} 3 part)
+  set(arguments --measure=${whole}.${part})
+  spent(${arguments})
+  if(NOT output MATCHES "${line}")
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} printed '${output}'")
   endif()
   set(rate ${CMAKE_MATCH_1})
   set(count ${CMAKE_MATCH_2})
-  math(EXPR ms "${CMAKE_MATCH_3} * 1000 + ${CMAKE_MATCH_4}")
-  # The span is the one asked for, and more by the tick or two it takes to
-  # see a clock that moves at the tick.
-  math(EXPR most "${least} + 100")
-  if(ms LESS least OR ms GREATER most)
-    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} measured over ${ms} ms, asked for ${least} ms")
+  math(EXPR span "${CMAKE_MATCH_3} * 1000 + ${CMAKE_MATCH_4}")
+  # The span runs from the first SIGPROF, a tick or two after the timer is
+  # armed, to the end of the time asked for.
+  math(EXPR least "${ms} - 3 * ${tick_us} / 1000 - 1")
+  math(EXPR most "${ms} + ${tick_us} / 1000")
+  if(span LESS least OR span GREATER most)
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} counted over ${span} ms")
   endif()
   # The rate is the count over the span, rounded, give or take the span's
   # own rounding to the millisecond.
-  math(EXPR low "(${count} * 1000 - ${count} / 2) / (${ms} + 1)")
-  math(EXPR high "(${count} * 1000 + ${count} / 2 + ${ms}) / ${ms}")
+  math(EXPR low "(${count} * 1000 - ${count} / 2) / (${span} + 1)")
+  math(EXPR high "(${count} * 1000 + ${count} / 2 + ${span}) / ${span}")
   if(rate LESS low OR rate GREATER high)
-    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${rate} Hz is not ${count} in ${ms} ms")
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${rate} Hz is not ${count} in ${span} ms")
   endif()
-  if(rate LESS 10 OR rate GREATER 10000)
-    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${rate} Hz is no kernel's tick")
+  # Its cost over --version: the seconds asked for, and at most two ticks more.
+  math(EXPR cost "${cpu_us} - ${base_us}")
+  math(EXPR cost_least "${ms} * 1000 - ${tick_us}")
+  math(EXPR cost_most "${ms} * 1000 + 2 * ${tick_us}")
+  if(cost LESS cost_least OR cost GREATER cost_most)
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} used ${cost} us of CPU time more than --version")
   endif()
-  string(STRIP "${run_output}" printed)
-  message(STATUS "${CHECK}: profile-frequency ${arguments}: ${printed}")
+  string(STRIP "${output}" printed)
+  message(STATUS "${CHECK}: profile-frequency ${arguments}: ${printed}, ${cost} us of CPU time")
   set(rate ${rate} PARENT_SCOPE)
 endfunction()
 
-measured(--measure=0.2 200)
-measured(--measure 1000)
-set(default ${rate})
-
-# The kernel's configured tick, where the kernel shows its configuration.
-set(hz)
-cmake_host_system_information(RESULT release QUERY OS_RELEASE)
-find_program(GZIP NAMES gzip)
-if(EXISTS /proc/config.gz AND GZIP)
-  execute_process(COMMAND "${GZIP}" -dc /proc/config.gz OUTPUT_VARIABLE config RESULT_VARIABLE status ERROR_QUIET)
-  set(source /proc/config.gz)
-elseif(EXISTS "/boot/config-${release}")
-  file(READ "/boot/config-${release}" config)
-  set(source "/boot/config-${release}")
-  set(status 0)
-endif()
-if(status STREQUAL "0" AND config MATCHES "(^|\n)CONFIG_HZ=([0-9]+)\n")
-  set(hz ${CMAKE_MATCH_2})
-endif()
-if(hz)
-  # A machine loaded with many short-lived processes can give a busy process
-  # more samples a CPU second than its tick, never fewer: the least of up to
-  # three runs must be within 10% of it.
-  math(EXPR low "${hz} * 9 / 10")
-  math(EXPR high "${hz} * 11 / 10")
-  foreach(again 1 2)
-    if(NOT default GREATER high)
-      break()
-    endif()
-    measured(--measure 1000)
-    if(rate LESS default)
-      set(default ${rate})
-    endif()
-  endforeach()
-  if(default LESS low OR default GREATER high)
-    message(FATAL_ERROR "${CHECK}: ${default} Hz measured, but ${source} sets CONFIG_HZ=${hz}")
+# A loaded machine can give a busy process more samples a CPU second than the
+# tick, or fewer: one of up to three runs must come within 10% of it.
+measured(200)
+math(EXPR low "${tick} * 9 / 10")
+math(EXPR high "${tick} * 11 / 10")
+foreach(again 1 2 3)
+  measured(1000)
+  if(NOT rate LESS low AND NOT rate GREATER high)
+    message(STATUS "${CHECK}: ${rate} Hz measured, within 10% of the tick, ${tick} Hz")
+    return()
   endif()
-  message(STATUS "${CHECK}: ${default} Hz agrees with CONFIG_HZ=${hz} (${source})")
-else()
-  message(STATUS "${CHECK}: the kernel's configuration cannot be read here; only the band 10 to 10000 Hz is checked")
-endif()
+endforeach()
+message(FATAL_ERROR "${CHECK}: three runs measured ${rate} Hz or further from the tick, ${tick} Hz")

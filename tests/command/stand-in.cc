@@ -1,0 +1,260 @@
+// The stand-in that a copy of the command is linked with, in the kernel's
+// place: it defines setitimer, clock_getres, clock_gettime, sigaction and
+// sigprocmask, so that the link takes these for the routine's calls and the
+// command's own. The environment variable PROF_FREQ_STAND_IN scripts it, in
+// words separated by spaces:
+//   fail=CALL[#N]      the Nth call of CALL fails, or every one without #N:
+//                      clock_getres with EINVAL, as for a missing clock, the
+//                      others with EPERM;
+//   resolution=S.N     what clock_getres gives CLOCK_MONOTONIC_COARSE, nine
+//                      digits after the point (0.004000000);
+//   tick=NS            the tick of ITIMER_PROF, in CPU nanoseconds (4000000);
+//                      0 for a timer that never fires;
+//   step=NS            how far the CPU clock moves a read (1000000); 0 for the
+//                      kernel's own clock, with a timer that never fires;
+//   pending            SIGPROF blocked and pending when the command starts.
+// Only calls about SIGPROF, ITIMER_PROF and the process's CPU clock are
+// counted and failed; the others, and those that succeed, reach the C
+// library. setitimer answers the routine's read-back with a 4 ms interval.
+// Armed, ITIMER_PROF fires at each tick from the second after it was set
+// (Linux adds a tick to a CPU timer's first expiry) by raising SIGPROF, and
+// the CPU clock reads the last tick, as Linux moves it only at the tick while
+// the timer is armed: --measure's line is known to the byte. With
+// PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call is appended to it
+// as "<timer> <interval> <value>".
+#include <dlfcn.h>
+#include <sys/time.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::int64_t second_ns = 1000000000;
+
+enum call { set_timer, get_resolution, cpu_time, set_action, set_mask, calls };
+constexpr std::array<std::string_view, calls> call_names{"setitimer", "clock_getres", "clock_gettime", "sigaction",
+                                                         "sigprocmask"};
+
+struct script {
+  int fail = calls;  // none
+  long fail_at = 0;  // every call
+  timespec resolution{0, 4000000};
+  std::int64_t tick_ns = 4000000;
+  std::int64_t step_ns = 1000000;
+  bool pending = false;
+};
+
+script read_script()
+{
+  script s;
+  const char* text = std::getenv("PROF_FREQ_STAND_IN");
+  std::string_view words = text != nullptr ? text : "";
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string word(words.substr(0, space));
+    words = space == std::string_view::npos ? "" : words.substr(space + 1);
+    const std::size_t equals = word.find('=');
+    const std::string key = word.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+    if (key == "fail") {
+      const std::size_t hash = value.find('#');
+      for (int c = 0; c < calls; ++c) {
+        if (call_names.at(static_cast<std::size_t>(c)) == value.substr(0, hash)) {
+          s.fail = c;
+        }
+      }
+      s.fail_at = hash == std::string::npos ? 0 : std::atol(value.c_str() + hash + 1);
+    } else if (key == "resolution") {
+      long long sec = 0;
+      long nsec = 0;
+      (void)std::sscanf(value.c_str(), "%lld.%ld", &sec, &nsec);
+      s.resolution = {static_cast<time_t>(sec), nsec};
+    } else if (key == "tick") {
+      s.tick_ns = std::atoll(value.c_str());
+    } else if (key == "step") {
+      s.step_ns = std::atoll(value.c_str());
+    } else if (key == "pending") {
+      s.pending = true;
+    } else {
+      (void)std::fprintf(stderr, "stand-in: unknown setting '%s'\n", word.c_str());
+      std::abort();
+    }
+  }
+  return s;
+}
+
+const script& the_script()
+{
+  static const script s = read_script();
+  return s;
+}
+
+// The stand-in's state: calls made, ITIMER_PROF and the CPU clock.
+struct state {
+  std::array<long, calls> made{};
+  itimerval prof{};
+  std::int64_t cpu_ns = 0;
+  std::int64_t next_tick_ns = -1;  // the next SIGPROF, or -1 while disarmed
+};
+state now;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the stand-in's kernel
+
+// Counts the call; false, with errno set, when it is the one to fail.
+bool allowed(call c)
+{
+  const long n = ++now.made.at(c);
+  const script& s = the_script();
+  if (s.fail == c && (s.fail_at == 0 || s.fail_at == n)) {
+    errno = c == get_resolution ? EINVAL : EPERM;
+    return false;
+  }
+  return true;
+}
+
+template <typename F>
+F* next(const char* name)
+{
+  return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+}
+
+const char* timer_name(int which)
+{
+  switch (which) {
+    case ITIMER_REAL:
+      return "ITIMER_REAL";
+    case ITIMER_VIRTUAL:
+      return "ITIMER_VIRTUAL";
+    case ITIMER_PROF:
+      return "ITIMER_PROF";
+    default:
+      return "unknown";
+  }
+}
+
+void log_call(int which, const itimerval* value)
+{
+  const char* path = std::getenv("PROF_FREQ_STAND_IN_LOG");
+  if (path == nullptr) {
+    return;
+  }
+  std::FILE* log = std::fopen(path, "a");
+  if (log == nullptr) {
+    return;
+  }
+  (void)std::fprintf(log, "%s %ld.%06ld %ld.%06ld\n", timer_name(which), static_cast<long>(value->it_interval.tv_sec),
+                     static_cast<long>(value->it_interval.tv_usec), static_cast<long>(value->it_value.tv_sec),
+                     static_cast<long>(value->it_value.tv_usec));
+  (void)std::fclose(log);
+}
+
+bool modelled() { return the_script().tick_ns > 0 && the_script().step_ns > 0; }
+
+// Blocked and pending, as a parent can leave SIGPROF across exec.
+__attribute__((constructor)) void leave_pending()
+{
+  if (the_script().pending) {
+    sigset_t prof{};
+    (void)sigemptyset(&prof);
+    (void)sigaddset(&prof, SIGPROF);
+    (void)next<int(int, const sigset_t*, sigset_t*)>("sigprocmask")(SIG_BLOCK, &prof, nullptr);
+    (void)std::raise(SIGPROF);
+  }
+}
+
+}  // namespace
+
+extern "C" int setitimer(int which, const itimerval* value, itimerval* old) noexcept
+{
+  log_call(which, value);
+  if (!allowed(set_timer)) {
+    return -1;
+  }
+  if (which == ITIMER_REAL) {
+    if (old != nullptr) {
+      *old = itimerval{{0, 4000}, {0, 0}};
+    }
+    return 0;
+  }
+  if (which != ITIMER_PROF) {
+    errno = EINVAL;  // the command touches no other timer
+    return -1;
+  }
+  if (old != nullptr) {
+    *old = now.prof;
+  }
+  now.prof = *value;
+  now.next_tick_ns = -1;
+  if (modelled() && (value->it_value.tv_sec != 0 || value->it_value.tv_usec != 0)) {
+    const std::int64_t tick = the_script().tick_ns;
+    const std::int64_t first = now.cpu_ns + value->it_value.tv_sec * second_ns + value->it_value.tv_usec * 1000 + tick;
+    now.next_tick_ns = (first + tick - 1) / tick * tick;
+  }
+  return 0;
+}
+
+extern "C" int clock_getres(clockid_t clock, timespec* resolution) noexcept
+{
+  if (clock != CLOCK_MONOTONIC_COARSE) {
+    return next<int(clockid_t, timespec*)>("clock_getres")(clock, resolution);
+  }
+  if (!allowed(get_resolution)) {
+    return -1;
+  }
+  *resolution = the_script().resolution;
+  return 0;
+}
+
+extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
+{
+  if (clock != CLOCK_PROCESS_CPUTIME_ID) {
+    return next<int(clockid_t, timespec*)>("clock_gettime")(clock, time);
+  }
+  if (!allowed(cpu_time)) {
+    return -1;
+  }
+  if (the_script().step_ns == 0) {
+    return next<int(clockid_t, timespec*)>("clock_gettime")(clock, time);
+  }
+  now.cpu_ns += the_script().step_ns;
+  std::int64_t shown = now.cpu_ns;
+  if (now.next_tick_ns >= 0) {
+    const std::int64_t tick = the_script().tick_ns;
+    shown = now.cpu_ns / tick * tick;
+    while (now.next_tick_ns <= now.cpu_ns) {
+      (void)std::raise(SIGPROF);
+      // A timer with no interval fires once.
+      now.next_tick_ns =
+          now.prof.it_interval.tv_sec != 0 || now.prof.it_interval.tv_usec != 0 ? now.next_tick_ns + tick : -1;
+      if (now.next_tick_ns < 0) {
+        break;
+      }
+    }
+  }
+  time->tv_sec = static_cast<time_t>(shown / second_ns);
+  time->tv_nsec = static_cast<long>(shown % second_ns);
+  return 0;
+}
+
+extern "C" int sigaction(int signal, const struct sigaction* action, struct sigaction* old) noexcept
+{
+  if (signal == SIGPROF && !allowed(set_action)) {
+    return -1;
+  }
+  return next<int(int, const struct sigaction*, struct sigaction*)>("sigaction")(signal, action, old);
+}
+
+extern "C" int sigprocmask(int how, const sigset_t* set, sigset_t* old) noexcept
+{
+  if (set != nullptr && sigismember(set, SIGPROF) == 1 && !allowed(set_mask)) {
+    return -1;
+  }
+  return next<int(int, const sigset_t*, sigset_t*)>("sigprocmask")(how, set, old);
+}
