@@ -232,12 +232,12 @@ int run_measure(std::int64_t duration)
   // The span starts at the first SIGPROF: the first expiry of a CPU timer
   // comes a tick late, and while it is armed Linux moves the process's CPU
   // clock at the tick.
-  std::int64_t now = armed;
-  long base = 0;
-  do {
+  long base = taken;
+  std::int64_t now = cpu_ns();
+  while (base == 0 && now < deadline) {
     base = taken;
     now = cpu_ns();
-  } while (base == 0 && now < deadline);
+  }
   const std::int64_t start = now;
   while (now < deadline) {
     now = cpu_ns();

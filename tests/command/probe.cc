@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
-  if (argc == 2 && std::strcmp(argv[1], "resolution") == 0) {
+  const std::string_view what = argc > 1 ? argv[1] : "";  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  if (argc == 2 && what == "resolution") {
     timespec resolution{};
     if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) {
       std::perror("probe: clock_getres");
@@ -23,10 +24,11 @@ int main(int argc, char** argv)
     std::printf("%lld\n", static_cast<long long>(resolution.tv_sec) * 1000000000LL + resolution.tv_nsec);
     return 0;
   }
-  if (argc > 2 && std::strcmp(argv[1], "spent") == 0) {
+  if (argc > 2 && what == "spent") {
     const pid_t child = fork();
     if (child == 0) {
-      (void)execv(argv[2], argv + 2);  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+      char** const program = argv + 2;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+      (void)execv(*program, program);
       std::perror("probe: execv");
       _exit(127);
     }
@@ -41,6 +43,6 @@ int main(int argc, char** argv)
     std::printf("cpu: %lld us\n", us);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  std::fputs("usage: probe resolution | probe spent PROGRAM [ARGUMENT]...\n", stderr);
+  (void)std::fputs("usage: probe resolution | probe spent PROGRAM [ARGUMENT]...\n", stderr);
   return 2;
 }

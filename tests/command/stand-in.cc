@@ -53,6 +53,36 @@ struct script {
   bool pending = false;
 };
 
+// A setting's number; a script that is not understood stops the program.
+std::int64_t number(const std::string& text)
+{
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || errno != 0 || *end != '\0') {
+    (void)std::fprintf(stderr, "stand-in: '%s' is no number\n", text.c_str());
+    std::abort();
+  }
+  return n;
+}
+
+// "CALL" or "CALL#N".
+void read_failure(script& s, const std::string& value)
+{
+  const std::size_t hash = value.find('#');
+  s.fail = calls;
+  for (int c = 0; c < calls; ++c) {
+    if (call_names.at(static_cast<std::size_t>(c)) == value.substr(0, hash)) {
+      s.fail = c;
+    }
+  }
+  s.fail_at = hash == std::string::npos ? 0 : static_cast<long>(number(value.substr(hash + 1)));
+  if (s.fail == calls) {
+    (void)std::fprintf(stderr, "stand-in: no call '%s'\n", value.c_str());
+    std::abort();
+  }
+}
+
 script read_script()
 {
   script s;
@@ -66,22 +96,15 @@ script read_script()
     const std::string key = word.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
     if (key == "fail") {
-      const std::size_t hash = value.find('#');
-      for (int c = 0; c < calls; ++c) {
-        if (call_names.at(static_cast<std::size_t>(c)) == value.substr(0, hash)) {
-          s.fail = c;
-        }
-      }
-      s.fail_at = hash == std::string::npos ? 0 : std::atol(value.c_str() + hash + 1);
+      read_failure(s, value);
     } else if (key == "resolution") {
-      long long sec = 0;
-      long nsec = 0;
-      (void)std::sscanf(value.c_str(), "%lld.%ld", &sec, &nsec);
-      s.resolution = {static_cast<time_t>(sec), nsec};
+      const std::size_t point = value.find('.');
+      s.resolution.tv_sec = static_cast<time_t>(number(value.substr(0, point)));
+      s.resolution.tv_nsec = point == std::string::npos ? 0 : static_cast<long>(number(value.substr(point + 1)));
     } else if (key == "tick") {
-      s.tick_ns = std::atoll(value.c_str());
+      s.tick_ns = number(value);
     } else if (key == "step") {
-      s.step_ns = std::atoll(value.c_str());
+      s.step_ns = number(value);
     } else if (key == "pending") {
       s.pending = true;
     } else {
