@@ -149,3 +149,90 @@ fault(fno-lto-dropped)
 edit(profiling/CMakeLists.txt [[ -fno-lto]] [[]])
 fault(fno-omit-frame-pointer-dropped)
 edit(profiling/CMakeLists.txt [[ -fno-omit-frame-pointer]] [[]])
+
+# The command, tools/profile-frequency.cc. Its options.
+fault(command-tick-misnamed)
+edit(tools/profile-frequency.cc [[argument == "--tick"]] [[argument == "--ticks"]])
+fault(command-options-many)
+edit(tools/profile-frequency.cc [[if \(!operands && asked == action::plain\)]] [[if (!operands)]])
+fault(command-dashdash-always)
+edit(tools/profile-frequency.cc [[if \(!operands && argument == "--"\)]] [[if (argument == "--")]])
+fault(command-default-seconds-2)
+edit(tools/profile-frequency.cc [[duration = second_ns;]] [[duration = 2 * second_ns;]])
+fault(command-seconds-least-refused)
+edit(tools/profile-frequency.cc [[ns < least_ns]] [[ns <= least_ns]])
+fault(command-seconds-most-refused)
+edit(tools/profile-frequency.cc [[\|\| ns > most_ns\)]] [[|| ns >= most_ns)]])
+fault(command-seconds-finer-than-ns)
+edit(tools/profile-frequency.cc [[if \(scale == 0\)]] [[if (false)]])
+
+# Its exit statuses.
+fault(command-refusal-exit-1)
+edit(tools/profile-frequency.cc [[(show\([A-Za-z_0-9]+\)\.c_str\(\), [A-Za-z_0-9]+\);[^}]*)return 2;]] [[\1return 1;]])
+fault(command-failure-exit-2)
+edit(tools/profile-frequency.cc [[(std::strerror\([A-Za-z_0-9]+\.error\)\);[^}]*)return 1;]] [[\1return 2;]])
+fault(command-no-rate-exit-0)
+edit(tools/profile-frequency.cc [[(\.ms\);[^}]*)return 1;]] [[\1return 0;]])
+fault(command-tick-no-rate-exit-0)
+edit(tools/profile-frequency.cc [[(_cast<long>\([A-Za-z_0-9]+\.tv_nsec\)\);[^}]*)return 1;]] [[\1return 0;]])
+fault(command-plain-refusal-as-0)
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) == 0 && errno != 0\)]] [[if (\1 == 0 && false)]])
+
+# Its write errors and the refused argument as shown.
+fault(command-close-error-ignored)
+edit(tools/profile-frequency.cc [[if \(std::fclose\(stdout\) != 0\)]] [[if ((void)std::fclose(stdout), false)]])
+fault(command-write-error-unnamed)
+edit(tools/profile-frequency.cc [["profile-frequency: write error: %s\\n"]] [["profile-frequency: %s\\n"]])
+fault(command-escape-two-digits)
+edit(tools/profile-frequency.cc [[[A-Za-z_0-9]+ \+= static_cast<char>\('0' \+ \([A-Za-z_0-9]+ >> 6U\)\);]] [[]])
+fault(command-shown-63)
+edit(tools/profile-frequency.cc [[\.substr\(0, shown_bytes\)]] [[.substr(0, shown_bytes - 1)]])
+fault(command-cut-at-64)
+edit(tools/profile-frequency.cc [[\.size\(\) > shown_bytes\)]] [[.size() >= shown_bytes)]])
+
+# --tick's arithmetic.
+fault(command-tick-truncates)
+edit(tools/profile-frequency.cc [[return \(2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\);]]
+     [[return second_ns / \1;]])
+fault(command-tick-seconds-ignored)
+edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = )static_cast<std::int64_t>\(([A-Za-z_0-9]+)\.tv_sec\) \* second_ns]]
+     [[\1 0 * \2.tv_sec]])
+fault(command-tick-zero-divides)
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0\)]] [[if (\1 < 0)]])
+fault(command-tick-fine-clock)
+edit(tools/profile-frequency.cc [[clock_getres\(CLOCK_MONOTONIC_COARSE,]] [[clock_getres(CLOCK_MONOTONIC,]])
+
+# --measure: the rate's arithmetic and rounding, and the span.
+fault(command-rate-truncates)
+edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \* 2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\)]]
+     [[\1 * second_ns / \2]])
+fault(command-rate-counts-first)
+edit(tools/profile-frequency.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+) - ([A-Za-z_0-9]+);]] [[\1; (void)\2;]])
+# The few faults that name a local variable (armed, start, duration) fail
+# to build once it is renamed: a verdict "caught (the build fails)" then
+# means stale.
+fault(command-span-from-arming)
+edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+ - )[A-Za-z_0-9]+;]] [[\1armed;]])
+fault(command-span-ms-truncated)
+edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \+ 500000\) / 1000000]] [[\1 / 1000000]])
+fault(command-interval-10ms)
+edit(tools/profile-frequency.cc [[\{\{0, 1\}, \{0, 1\}\}]] [[{{0, 10000}, {0, 1}}]])
+fault(command-deadline-from-first)
+edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) < [A-Za-z_0-9]+\) \{]] [[while (\1 < start + duration) {]])
+
+# --measure owning SIGPROF: one left pending, one blocked, one after the count.
+fault(command-pending-counted)
+edit(tools/profile-frequency.cc [[sa_handler = SIG_IGN;]] [[sa_handler = count_signal;]])
+fault(command-blocked-kept)
+edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_UNBLOCK, [^;]*;]] [[]])
+fault(command-count-not-stopped)
+edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_BLOCK, [^;]*;]] [[]])
+fault(command-dies-of-its-signal)
+edit(tools/profile-frequency.cc [[(\.ms\);[^}]*)(return finish\(\);)]]
+     [[\1struct sigaction dfl {}; dfl.sa_handler = SIG_DFL; (void)sigaction(SIGPROF, &dfl, nullptr); sigset_t all{}; (void)sigfillset(&all); (void)sigprocmask(SIG_UNBLOCK, &all, nullptr); \2]])
+
+# --measure when no SIGPROF comes.
+fault(command-first-wait-unbounded)
+edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) == 0 && [A-Za-z_0-9]+ < [A-Za-z_0-9]+\)]] [[while (\1 == 0)]])
+fault(command-no-rate-printed)
+edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ == 0 \|\| [A-Za-z_0-9]+ == 0 \|\| ]] [[if (]])

@@ -22,10 +22,11 @@ endfunction()
 
 # expect(<exit> <stdout regex> <stderr regex> <argument>...): runs the
 # program that the variable program names; an empty regex means that stream
-# must be empty.
+# must be empty. Each run takes under a second, unless it hangs.
 function(expect exit stdout_regex stderr_regex)
   execute_process(
     COMMAND "${program}" ${ARGN}
+    TIMEOUT 10
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
@@ -271,7 +272,7 @@ if(NOT status STREQUAL "0" OR NOT tick_ns MATCHES "^[1-9][0-9]*$")
 endif()
 math(EXPR tick_us "${tick_ns} / 1000")
 function(spent variable)
-  execute_process(COMMAND "${PROBE}" spent "${STAND_IN}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND "${PROBE}" spent "${STAND_IN}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
   if(NOT out MATCHES "cpu: ([0-9]+) us\n$")
     message(FATAL_ERROR "${CHECK}: probe spent ${ARGN}: ${out}${err}")
   endif()

@@ -16,9 +16,9 @@
 // Only calls about SIGPROF, ITIMER_PROF and the process's CPU clock are
 // counted and failed; the others, and those that succeed, reach the C
 // library. setitimer answers the routine's read-back with a 4 ms interval.
-// Armed, ITIMER_PROF fires at each tick from the second after it was set
-// (Linux adds a tick to a CPU timer's first expiry) by raising SIGPROF, and
-// the CPU clock reads the last tick, as Linux moves it only at the tick while
+// Armed, ITIMER_PROF raises SIGPROF at the first tick at or after each
+// expiry, the first a tick late as Linux makes it, and the CPU clock reads
+// the last tick, as Linux moves it only at the tick while
 // the timer is armed: --measure's line is known to the byte. With
 // PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call is appended to it
 // as "<timer> <interval> <value>".
@@ -126,7 +126,7 @@ struct state {
   std::array<long, calls> made{};
   itimerval prof{};
   std::int64_t cpu_ns = 0;
-  std::int64_t next_tick_ns = -1;  // the next SIGPROF, or -1 while disarmed
+  std::int64_t expiry_ns = -1;  // when ITIMER_PROF next expires, or -1 while disarmed
 };
 state now;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the stand-in's kernel
 
@@ -178,6 +178,8 @@ void log_call(int which, const itimerval* value)
   (void)std::fclose(log);
 }
 
+std::int64_t microseconds_of(const timeval& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_usec; }
+
 bool modelled() { return the_script().tick_ns > 0 && the_script().step_ns > 0; }
 
 // Blocked and pending, as a parent can leave SIGPROF across exec.
@@ -214,11 +216,9 @@ extern "C" int setitimer(int which, const itimerval* value, itimerval* old) noex
     *old = now.prof;
   }
   now.prof = *value;
-  now.next_tick_ns = -1;
+  now.expiry_ns = -1;
   if (modelled() && (value->it_value.tv_sec != 0 || value->it_value.tv_usec != 0)) {
-    const std::int64_t tick = the_script().tick_ns;
-    const std::int64_t first = now.cpu_ns + value->it_value.tv_sec * second_ns + value->it_value.tv_usec * 1000 + tick;
-    now.next_tick_ns = (first + tick - 1) / tick * tick;
+    now.expiry_ns = now.cpu_ns + microseconds_of(value->it_value) * 1000 + the_script().tick_ns;
   }
   return 0;
 }
@@ -248,17 +248,16 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
   }
   now.cpu_ns += the_script().step_ns;
   std::int64_t shown = now.cpu_ns;
-  if (now.next_tick_ns >= 0) {
+  if (now.expiry_ns >= 0) {
+    // The timer fires at the first tick at or after its expiry, and moves on
+    // by its interval past that tick.
     const std::int64_t tick = the_script().tick_ns;
+    const std::int64_t interval_ns = microseconds_of(now.prof.it_interval) * 1000;
     shown = now.cpu_ns / tick * tick;
-    while (now.next_tick_ns <= now.cpu_ns) {
+    for (std::int64_t at = (now.expiry_ns + tick - 1) / tick * tick; now.expiry_ns >= 0 && at <= now.cpu_ns;
+         at = (now.expiry_ns + tick - 1) / tick * tick) {
       (void)std::raise(SIGPROF);
-      // A timer with no interval fires once.
-      now.next_tick_ns =
-          now.prof.it_interval.tv_sec != 0 || now.prof.it_interval.tv_usec != 0 ? now.next_tick_ns + tick : -1;
-      if (now.next_tick_ns < 0) {
-        break;
-      }
+      now.expiry_ns = interval_ns == 0 ? -1 : now.expiry_ns + ((at - now.expiry_ns) / interval_ns + 1) * interval_ns;
     }
   }
   time->tv_sec = static_cast<time_t>(shown / second_ns);
