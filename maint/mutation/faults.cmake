@@ -212,7 +212,7 @@ edit(tools/profile-frequency.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+) - ([A-Za-
 # to build once it is renamed: a verdict "caught (the build fails)" then
 # means stale.
 fault(command-span-from-arming)
-edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+ - )[A-Za-z_0-9]+;]] [[\1armed;]])
+edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+ - )([A-Za-z_0-9]+);]] [[\1armed; (void)\2;]])
 fault(command-span-ms-truncated)
 edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \+ 500000\) / 1000000]] [[\1 / 1000000]])
 fault(command-interval-10ms)

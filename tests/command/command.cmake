@@ -196,12 +196,11 @@ scripted(fail=clock_getres 1 "" "profile-frequency: clock_getres: Invalid argume
 
 # --measure: ITIMER_PROF's first SIGPROF comes at the second tick after it is
 # armed, and the CPU clock, which moves a step a read, shows the last tick.
-# The span runs from the first SIGPROF to the read that reaches the seconds
-# asked for, a tick's multiple from the clock's start: so 0.1 s at 250 Hz
-# holds the ticks from 8 ms to 100 ms. With a step of a tick, a SIGPROF comes
-# at the last read, after the count stopped, and stays pending as the
-# command exits.
-set(line "profiling sample rate: %s Hz (%s SIGPROF in %s s of CPU time)\n")
+# The span runs from the first SIGPROF to the last tick the clock shows once
+# the seconds asked for are spent: for 0.1 s at 250 Hz, from 8 ms to 100 ms,
+# with 23 SIGPROF after the first. With a step of a tick, a SIGPROF comes at
+# the last read, after the count stopped, and stays pending as the command
+# exits.
 foreach(
   row
   "|--measure|250 248 0.992"
