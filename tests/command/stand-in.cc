@@ -257,6 +257,7 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
     for (std::int64_t at = (now.expiry_ns + tick - 1) / tick * tick; now.expiry_ns >= 0 && at <= now.cpu_ns;
          at = (now.expiry_ns + tick - 1) / tick * tick) {
       (void)std::raise(SIGPROF);
+      // cppcheck-suppress unreachableCode ; raise returns, once the handler has run
       now.expiry_ns = interval_ns == 0 ? -1 : now.expiry_ns + ((at - now.expiry_ns) / interval_ns + 1) * interval_ns;
     }
   }

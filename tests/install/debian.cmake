@@ -129,12 +129,15 @@ foreach(arch IN LISTS arches)
   if(EXISTS "${command}/usr/lib" OR NOT EXISTS "${command}/usr/share/man/man1/profile-frequency.1.gz")
     message(FATAL_ERROR "${CHECK}: profile-frequency for ${arch} holds the library or lacks its manual page")
   endif()
-  # The C library of the command's own architecture, never libc6-i386, the
-  # amd64 package of the -m32 multilib.
+  # The C library and the C++ run time of the command's own architecture,
+  # never libc6-i386 or lib32stdc++6, the amd64 packages of the -m32
+  # multilib.
   run(dpkg-deb --field "${dist}/profile-frequency_${version}_${arch}.deb" Depends)
   string(STRIP "${run_output}" depends)
-  if(NOT depends MATCHES "^libc6 \\(>= [0-9.]+\\)$")
-    message(FATAL_ERROR "${CHECK}: profile-frequency for ${arch} depends on '${depends}', not on libc6 alone")
+  set(versioned "\\(>= [0-9.]+\\)")
+  if(NOT depends MATCHES "^libc6 ${versioned}, libgcc-s1 ${versioned}, libstdc\\+\\+6 ${versioned}$")
+    message(FATAL_ERROR "${CHECK}: profile-frequency for ${arch} depends on '${depends}', "
+                        "not on libc6, libgcc-s1 and libstdc++6 alone")
   endif()
 endforeach()
 
