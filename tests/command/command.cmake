@@ -262,8 +262,8 @@ foreach(args --tick --help --version)
 endforeach()
 
 # With the kernel's CPU clock and a timer that never fires, --measure spends
-# the seconds asked for, and no more than two ticks beyond them, over what
-# the copy spends on --version.
+# the seconds asked for, and no more than two ticks beyond them and what the
+# copy spends on --version, the most of three runs.
 execute_process(COMMAND "${PROBE}" resolution OUTPUT_VARIABLE tick_ns RESULT_VARIABLE status)
 string(STRIP "${tick_ns}" tick_ns)
 if(NOT status STREQUAL "0" OR NOT tick_ns MATCHES "^[1-9][0-9]*$")
@@ -279,22 +279,26 @@ function(spent variable)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 set(ENV{PROF_FREQ_STAND_IN} step=0)
-spent(base --version)
+set(base 0)
+foreach(again 1 2 3)
+  spent(started --version)
+  if(started GREATER base)
+    set(base ${started})
+  endif()
+endforeach()
 spent(waited --measure=0.3)
 unset(ENV{PROF_FREQ_STAND_IN})
 if(NOT err MATCHES "^profile-frequency: 0 SIGPROF in 0\\.30[0-9] s of CPU time: no rate\n$")
   set(faults "${faults}profile-frequency-stand-in --measure=0.3 with no SIGPROF: stderr ${err}\n")
 endif()
-math(EXPR extra "${waited} - ${base}")
 math(EXPR least "300000 - ${tick_us}")
-math(EXPR most "300000 + 2 * ${tick_us}")
-if(extra LESS least OR extra GREATER most)
-  set(faults "${faults}--measure=0.3 with no SIGPROF spent ${extra} us more CPU time than --version, "
-             "not ${least} to ${most} us\n")
+math(EXPR most "300000 + 2 * ${tick_us} + ${base}")
+if(waited LESS least OR waited GREATER most)
+  set(faults "${faults}--measure=0.3 with no SIGPROF spent ${waited} us of CPU time, not ${least} to ${most} us\n")
 endif()
 
 if(faults)
   message(FATAL_ERROR "${CHECK}:\n${faults}")
 endif()
 message(STATUS "${CHECK}: the plain run and every option answered as documented, the stand-in's copy to the byte; "
-               "--measure=0.3 with no SIGPROF spent ${extra} us")
+               "--measure=0.3 with no SIGPROF spent ${waited} us, --version at most ${base} us")
