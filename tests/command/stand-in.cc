@@ -18,10 +18,9 @@
 // library. setitimer answers the routine's read-back with a 4 ms interval.
 // Armed, ITIMER_PROF raises SIGPROF at the first tick at or after each
 // expiry, the first a tick late as Linux makes it, and the CPU clock reads
-// the last tick, as Linux moves it only at the tick while
-// the timer is armed: --measure's line is known to the byte. With
-// PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call is appended to it
-// as "<timer> <interval> <value>".
+// the last tick, as Linux moves it only at the tick while the timer is armed:
+// --measure's line is known to the byte. With PROF_FREQ_STAND_IN_LOG naming a
+// file, each setitimer call is appended to it as "<timer> <interval> <value>".
 #include <dlfcn.h>
 #include <sys/time.h>
 
@@ -31,7 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
