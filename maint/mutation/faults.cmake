@@ -1,10 +1,10 @@
 # The faults that run.cmake plants, read by it alone. Each is a call
-#   fault(<name> [POINTER <4|8>] [TESTS <ctest regex>])
+#   fault(<name> [POINTER <4|8>] [LABELS <ctest label regex>])
 # followed by its edits, applied in order:
 #   edit(<file in the checkout> <regex> <replacement>)
 # POINTER: the fault is seen only in a build of that pointer size (4: 32-bit
-# x86; 8: x86_64), as the configured tree reports it. TESTS: only the archive
-# is built, and only these tests run.
+# x86; 8: x86_64), as the configured tree reports it. LABELS: only the archive
+# is built, and only the tests of these labels (groups, tests/README.md) run.
 # Each regex (CMake's syntax; no \n) must match exactly once in the file. They
 # anchor on structure, the calls and the fields, and capture the names of
 # local variables instead of quoting them. A replacement refers to the groups
@@ -114,7 +114,7 @@ edit(profiling/prof-freq.cc [[(__profile_frequency\(void\)[^{]*\{)]]
 # The C library has a routine of this name, so a test program would link and
 # run that one instead: only the archive is built, and only the tests that
 # examine it, or build it and compile against its header, run.
-fault(c-linkage-lost TESTS [[^(archive\.symbols|builds\..*|header\..*)$]])
+fault(c-linkage-lost LABELS [[^(archive|builds|header)$]])
 edit(profiling/prof-freq.cc [[#include "prof-freq\.h"]] [[]])
 edit(profiling/prof-freq.cc [[extern "C" (__attribute__\(\(visibility\("default"\)\)\) int)]] [[\1]])
 

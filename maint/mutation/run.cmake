@@ -1,19 +1,20 @@
 # Mutation run: plants each fault of faults.cmake, one at a time, in a scratch
 # copy of a checkout and tells whether the test suite catches it.
-#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DEXCLUDE=<ctest regex>] -P run.cmake
-# PRESETS defaults to gcc-x86_64 and gcc-i386, EXCLUDE to the Debian package
-# test. README.md says what it prints. Given PRESET and WORK instead of
-# CHECKOUT, the script does one preset's share of a run.
+#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DOPTIONS=<cmake option>;...] -P run.cmake
+# PRESETS defaults to gcc-x86_64 and gcc-i386; OPTIONS, added to each
+# preset's configure, to -DPROF_FREQ_PACKAGE_TEST=OFF, which leaves the Debian
+# package test out. README.md says what it prints. Given PRESET and WORK
+# instead of CHECKOUT, the script does one preset's share of a run.
 cmake_minimum_required(VERSION 3.25)
 
 # The fault list: fault() opens a fault, edit() adds an edit to the last one.
 set(faults)
 function(fault name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "POINTER;TESTS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "POINTER;LABELS" "")
   set(faults ${faults} ${name} PARENT_SCOPE)
   set(current ${name} PARENT_SCOPE)
   set(${name}_pointer "${arg_POINTER}" PARENT_SCOPE)
-  set(${name}_tests "${arg_TESTS}" PARENT_SCOPE)
+  set(${name}_labels "${arg_LABELS}" PARENT_SCOPE)
   set(${name}_edits 0 PARENT_SCOPE)
 endfunction()
 function(edit file regex to)
@@ -33,8 +34,8 @@ if(NOT DEFINED PRESET)
   if(NOT PRESETS)
     set(PRESETS gcc-x86_64 gcc-i386)
   endif()
-  if(NOT DEFINED EXCLUDE)
-    set(EXCLUDE "^install\\.debian$")
+  if(NOT DEFINED OPTIONS)
+    set(OPTIONS -DPROF_FREQ_PACKAGE_TEST=OFF)
   endif()
   string(TIMESTAMP start %s)
   execute_process(COMMAND mktemp -d -t prof-freq-mutation.XXXXXX OUTPUT_VARIABLE WORK
@@ -61,10 +62,11 @@ if(NOT DEFINED PRESET)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/pristine.tar" WORKING_DIRECTORY "${WORK}/${dir}"
                     COMMAND_ERROR_IS_FATAL ANY)
     if(NOT dir STREQUAL "pristine")
-      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" "-DEXCLUDE=${EXCLUDE}" -P
+      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" -P
            "${CMAKE_CURRENT_LIST_FILE}")
     endif()
   endforeach()
+  file(WRITE "${WORK}/options.cmake" "set(OPTIONS [==[${OPTIONS}]==])\n")
   execute_process(${commands})
   set(all_caught TRUE)
   foreach(p IN LISTS PRESETS)
@@ -87,15 +89,12 @@ if(NOT DEFINED PRESET)
 endif()
 
 # One preset's share, in its copy; its tests' temporary files go under WORK.
+include("${WORK}/options.cmake")
 set(src "${WORK}/${PRESET}")
 set(logs "${WORK}/logs-${PRESET}")
 file(MAKE_DIRECTORY "${logs}" "${WORK}/tmp")
 set(ENV{TMPDIR} "${WORK}/tmp")
 set(ENV{TEST_TMPDIR} "${WORK}/tmp")
-set(tests)
-if(NOT EXCLUDE STREQUAL "")
-  set(tests -E "${EXCLUDE}")
-endif()
 string(TIMESTAMP t0 %s)
 
 # plant(<fault>): makes the fault's edits in the copy. An edit whose regex
@@ -147,12 +146,12 @@ function(say name verdict)
 endfunction()
 
 # A caught fault means something only if the pristine copy passes.
-step(configure "${CMAKE_COMMAND}" --preset ${PRESET})
+step(configure "${CMAKE_COMMAND}" --preset ${PRESET} ${OPTIONS})
 if(ok)
   step(build "${CMAKE_COMMAND}" --build --preset ${PRESET})
 endif()
 if(ok)
-  step(pristine "${CMAKE_CTEST_COMMAND}" --preset ${PRESET} ${tests})
+  step(pristine "${CMAKE_CTEST_COMMAND}" --preset ${PRESET})
 endif()
 if(NOT ok)
   file(WRITE "${WORK}/total-${PRESET}" "${PRESET}: the pristine copy fails to configure, build or pass; see ${logs}")
@@ -173,12 +172,12 @@ foreach(name IN LISTS faults)
     continue()
   endif()
   math(EXPR applicable "${applicable} + 1")
-  # A fault with TESTS: the archive alone, and only those tests.
+  # A fault with LABELS: the archive alone, and only those tests.
   set(target)
-  set(only ${tests})
-  if(NOT ${name}_tests STREQUAL "")
+  set(only)
+  if(NOT ${name}_labels STREQUAL "")
     set(target --target prof-freq)
-    set(only -R "${${name}_tests}")
+    set(only -L "${${name}_labels}")
   endif()
   plant(${name})
   if(plant_error)
