@@ -236,3 +236,10 @@ fault(command-first-wait-unbounded)
 edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) == 0 && [A-Za-z_0-9]+ < [A-Za-z_0-9]+\)]] [[while (\1 == 0)]])
 fault(command-no-rate-printed)
 edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ == 0 \|\| [A-Za-z_0-9]+ == 0 \|\| ]] [[if (]])
+
+# A build through the i386 toolchain file puts its library beside the host's
+# and leaves the host's command in place.
+fault(toolchain-libdir-dropped POINTER 4)
+edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
+fault(toolchain-command-installed POINTER 4)
+edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])

@@ -1,0 +1,61 @@
+# Builds the checkout as a user does who gives no option but the target's
+# (the i386 toolchain file, when the build under test takes it), installs it
+# into a scratch prefix, and requires exactly the files a user is promised,
+# where they are promised: through the toolchain file, the library in
+# lib/i386-linux-gnu and neither the command nor its page, which come only
+# with --component Runtime; on the host, the library in lib with the command
+# and its page. The places are fixed here, never read back from the build:
+#   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
+set(CHECK install.default)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(build "${WORK_DIR}/build")
+set(prefix "${WORK_DIR}/prefix")
+
+# The build under test's compilers and flags, but not its library
+# directory: that is what the toolchain file, or CMake's default, decides.
+# Tests off: they install nothing.
+build_project("${PROF_FREQ_SOURCE_DIR}" "${build}" -UCMAKE_INSTALL_LIBDIR -DBUILD_TESTING=OFF)
+
+set(toolchain "${PROF_FREQ_SOURCE_DIR}/cmake/i386-linux-gnu.cmake")
+if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
+  set(libdir lib/i386-linux-gnu)
+else()
+  set(libdir lib)
+endif()
+string(TOLOWER "${CMAKE_BUILD_TYPE}" config)
+if(config STREQUAL "")
+  set(config noconfig)
+endif()
+set(library
+    include/prof-freq.h
+    ${libdir}/cmake/prof-freq/prof-freq-config-version.cmake
+    ${libdir}/cmake/prof-freq/prof-freq-config.cmake
+    ${libdir}/cmake/prof-freq/prof-freq-targets-${config}.cmake
+    ${libdir}/cmake/prof-freq/prof-freq-targets.cmake
+    ${libdir}/libprof-freq.a
+    ${libdir}/pkgconfig/prof-freq.pc
+    share/doc/prof-freq/LICENSE
+    share/man/man3/__profile_frequency.3)
+set(command bin/profile-frequency share/man/man1/profile-frequency.1)
+
+# installed(<expected>...): the prefix holds exactly these files.
+function(installed)
+  file(GLOB_RECURSE found RELATIVE "${prefix}" "${prefix}/*")
+  set(expected ${ARGN})
+  list(SORT found)
+  list(SORT expected)
+  if(NOT found STREQUAL expected)
+    list(JOIN found "\n  " found)
+    list(JOIN expected "\n  " expected)
+    message(FATAL_ERROR "${CHECK}: installed\n  ${found}\nnot\n  ${expected}")
+  endif()
+endfunction()
+
+run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
+if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
+  installed(${library})
+  run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" --component Runtime)
+endif()
+installed(${library} ${command})
+message(STATUS "${CHECK}: ${libdir} holds the library; the command comes by default only on the host")
