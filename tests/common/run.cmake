@@ -32,18 +32,28 @@ function(elf_target size variable)
   endif()
 endfunction()
 
+# detected_with(<variable>): what compiler detection depends on, in the
+# description as loaded, as build-under-test.cmake.in records it.
+macro(detected_with variable)
+  set(${variable} "${CMAKE_C_COMPILER}|${CMAKE_CXX_COMPILER}|${CMAKE_TOOLCHAIN_FILE}|${CMAKE_C_FLAGS}|${CMAKE_CXX_FLAGS}|${CMAKE_EXE_LINKER_FLAGS}")
+endmacro()
+
 # try_build(<source> <binary> [<cmake option>...]): configures and builds a
 # project with CTest's --build-and-test, as the build under test (BUILD is its
 # initial cache), then the options given; sets build_status and build_output.
 # A tree already there is reconfigured and rebuilt. A new tree takes the
 # build under test's compiler detection, as CMake's own try_compile projects
-# do, unless an option sets what detection depends on (a compiler, the
-# toolchain file, or the compile or link flags): the tree then detects its
-# compilers afresh.
+# do, unless the description (one derived from the build's) or an option
+# changes what detection depends on (a compiler, the toolchain file, or the
+# compile or link flags): the tree then detects its compilers afresh.
 function(try_build source binary)
   set(options ${ARGN})
   if(NOT EXISTS "${binary}/CMakeCache.txt")
-    set(detect FALSE)
+    detected_with(with)
+    set(detect TRUE)
+    if(with STREQUAL PROF_FREQ_DETECTED_WITH)
+      set(detect FALSE)
+    endif()
     foreach(option IN LISTS options)
       if(option MATCHES "^-DCMAKE_([A-Z_]+_COMPILER|TOOLCHAIN_FILE|SYSROOT|[A-Z_]+_FLAGS(_[A-Z]+)?)(:[A-Z]+)?=")
         set(detect TRUE)
