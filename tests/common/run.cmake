@@ -32,12 +32,6 @@ function(elf_target size variable)
   endif()
 endfunction()
 
-# detected_with(<variable>): what compiler detection depends on, in the
-# description as loaded, as build-under-test.cmake.in records it.
-macro(detected_with variable)
-  set(${variable} "${CMAKE_C_COMPILER}|${CMAKE_CXX_COMPILER}|${CMAKE_TOOLCHAIN_FILE}|${CMAKE_C_FLAGS}|${CMAKE_CXX_FLAGS}|${CMAKE_EXE_LINKER_FLAGS}")
-endmacro()
-
 # try_build(<source> <binary> [<cmake option>...]): configures and builds a
 # project with CTest's --build-and-test, as the build under test (BUILD is its
 # initial cache), then the options given; sets build_status and build_output.
@@ -49,8 +43,9 @@ endmacro()
 function(try_build source binary)
   set(options ${ARGN})
   if(NOT EXISTS "${binary}/CMakeCache.txt")
-    detected_with(with)
+    # What detection depends on, as build-under-test.cmake.in records it.
     set(detect TRUE)
+    set(with "${CMAKE_C_COMPILER}|${CMAKE_CXX_COMPILER}|${CMAKE_TOOLCHAIN_FILE}|${CMAKE_C_FLAGS}|${CMAKE_CXX_FLAGS}|${CMAKE_EXE_LINKER_FLAGS}")
     if(with STREQUAL PROF_FREQ_DETECTED_WITH)
       set(detect FALSE)
     endif()
