@@ -1,6 +1,6 @@
 # Builds the four Debian packages twice, the first time with the package
-# build's own tests, which must have run each group that debian/rules
-# selects, and requires the two builds to be the same byte for byte; checks
+# build's own tests, which must have run every test labelled build-root but
+# the quiet ones, and requires the two builds to be the same byte for byte; checks
 # their fields and contents and lints them; installs them into a scratch
 # root with a dpkg database of its own, checks each archive there and builds
 # a C program of each target against it; runs the command of both targets:
@@ -45,31 +45,30 @@ run(sh -c [[ DEB_BUILD_OPTIONS= DEB_BUILD_PROFILES= "$0" "$1/first" "$1/first/wo
              wait "$first" && exit "$second" ]] "${source}/debian/build-packages" "${WORK_DIR}")
 set(dist "${WORK_DIR}/first")
 
-# The tests debian/rules selects, as make expands its line: each name or
-# group of its -R expression passed at least one test in the first build of
-# each architecture, as its log shows.
-run(env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES make -s -n -C "${source}" -f debian/rules override_dh_auto_test)
-if(NOT run_output MATCHES "ctest .* -R '([^']+)'")
-  message(FATAL_ERROR "${CHECK}: debian/rules runs no ctest -R '...' in override_dh_auto_test:\n${run_output}")
-endif()
-string(REGEX REPLACE "[][()^$|]+" ";" selected "${CMAKE_MATCH_1}")
-list(TRANSFORM selected REPLACE "\\\\\\.$" "")
-list(TRANSFORM selected REPLACE "\\\\\\." ".")
-list(REMOVE_ITEM selected "")
+# The tests debian/rules must run: every test of the package build's own tree
+# labelled build-root and not quiet (tests/CMakeLists.txt) passed in the
+# first build of each architecture, as its log shows.
 foreach(arch amd64 i386)
+  file(GLOB tree "${WORK_DIR}/first/work/${arch}/prof-freq-${version}/obj-*")
+  run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N -L "^build-root$" -LE "^quiet$")
+  string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" expected "${run_output}")
+  list(TRANSFORM expected REPLACE "^Test +#[0-9]+: " "")
   file(STRINGS "${WORK_DIR}/first/work/${arch}.log" passed REGEX "Test +#[0-9]+: [^ ]+ \\.+ +Passed")
   list(TRANSFORM passed REPLACE "^.*Test +#[0-9]+: ([^ ]+) .*$" "\\1")
-  foreach(name IN LISTS selected)
-    string(REPLACE "." "\\." pattern "${name}")
-    set(ran "${passed}")
-    list(FILTER ran INCLUDE REGEX "^${pattern}(\\.|$)")
-    if(NOT ran)
-      message(FATAL_ERROR "${CHECK}: the package build for ${arch} passed no test of ${name}, which debian/rules selects")
-    endif()
-  endforeach()
+  list(LENGTH expected count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${CHECK}: the package build's tree for ${arch} has no test labelled build-root")
+  endif()
+  set(missing ${expected})
+  if(passed)
+    list(REMOVE_ITEM missing ${passed})
+  endif()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "${CHECK}: the package build for ${arch} did not pass ${missing}, which debian/rules must run")
+  endif()
 endforeach()
-list(JOIN selected ", " selected)
-message(STATUS "${CHECK}: the package build's own tests ran for both architectures: ${selected}")
+message(STATUS "${CHECK}: the package build's own tests ran for both architectures: the ${count} labelled build-root")
 
 set(arches amd64 i386)
 set(packages libprof-freq-dev profile-frequency)
