@@ -1,9 +1,9 @@
 # Builds the four Debian packages twice, the first time with the package
-# build's own tests, which must have run every test labelled build-root but
-# the quiet ones, and requires the two builds to be the same byte for byte; checks
-# their fields and contents and lints them; installs them into a scratch
-# root with a dpkg database of its own, checks each archive there and builds
-# a C program of each target against it; runs the command of both targets:
+# build's own tests, which must have run every test labelled build-root, and
+# requires the two builds to be the same byte for byte; checks their fields
+# and contents and lints them; installs them into a scratch root with a dpkg
+# database of its own, checks each archive there and builds a C program of
+# each target against it; runs the command of both targets:
 #   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P debian.cmake
 # Nothing here installs on the machine: debian/build-packages needs no root,
 # and dpkg works only in the scratch root.
@@ -46,11 +46,11 @@ run(sh -c [[ DEB_BUILD_OPTIONS= DEB_BUILD_PROFILES= "$0" "$1/first" "$1/first/wo
 set(dist "${WORK_DIR}/first")
 
 # The tests debian/rules must run: every test of the package build's own tree
-# labelled build-root and not quiet (tests/CMakeLists.txt) passed in the
-# first build of each architecture, as its log shows.
+# labelled build-root (tests/CMakeLists.txt) passed in the first build of
+# each architecture, as its log shows.
 foreach(arch amd64 i386)
   file(GLOB tree "${WORK_DIR}/first/work/${arch}/prof-freq-${version}/obj-*")
-  run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N -L "^build-root$" -LE "^quiet$")
+  run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N -L "^build-root$")
   string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" expected "${run_output}")
   list(TRANSFORM expected REPLACE "^Test +#[0-9]+: " "")
   file(STRINGS "${WORK_DIR}/first/work/${arch}.log" passed REGEX "Test +#[0-9]+: [^ ]+ \\.+ +Passed")
@@ -68,7 +68,7 @@ foreach(arch amd64 i386)
     message(FATAL_ERROR "${CHECK}: the package build for ${arch} did not pass ${missing}, which debian/rules must run")
   endif()
 endforeach()
-message(STATUS "${CHECK}: the package build's own tests ran for both architectures: the ${count} labelled build-root")
+message(STATUS "${CHECK}: the package build's own tests ran for both architectures: all those labelled build-root")
 
 set(arches amd64 i386)
 set(packages libprof-freq-dev profile-frequency)
