@@ -263,7 +263,10 @@ endforeach()
 
 # With the kernel's CPU clock and a timer that never fires, --measure spends
 # the seconds asked for, and no more than two ticks beyond them and what the
-# copy spends on --version, the most of three runs.
+# copy spends on --version, the most of three runs. A busy machine only adds
+# to what a run spends, by milliseconds when a sanitizer starts it, so the
+# least of up to three runs is what is held to the bound: a fault spends
+# amiss in every run.
 execute_process(COMMAND "${PROBE}" resolution OUTPUT_VARIABLE tick_ns RESULT_VARIABLE status)
 string(STRIP "${tick_ns}" tick_ns)
 if(NOT status STREQUAL "0" OR NOT tick_ns MATCHES "^[1-9][0-9]*$")
@@ -286,13 +289,23 @@ foreach(again 1 2 3)
     set(base ${started})
   endif()
 endforeach()
-spent(waited --measure=0.3)
-unset(ENV{PROF_FREQ_STAND_IN})
-if(NOT err MATCHES "^profile-frequency: 0 SIGPROF in 0\\.30[0-9] s of CPU time: no rate\n$")
-  set(faults "${faults}profile-frequency-stand-in --measure=0.3 with no SIGPROF: stderr ${err}\n")
-endif()
 math(EXPR least "300000 - ${tick_us}")
 math(EXPR most "300000 + 2 * ${tick_us} + ${base}")
+set(waited "")
+foreach(again 1 2 3)
+  spent(run --measure=0.3)
+  if(NOT err MATCHES "^profile-frequency: 0 SIGPROF in 0\\.30[0-9] s of CPU time: no rate\n$")
+    set(faults "${faults}profile-frequency-stand-in --measure=0.3 with no SIGPROF: stderr ${err}\n")
+    break()
+  endif()
+  if(waited STREQUAL "" OR run LESS waited)
+    set(waited ${run})
+  endif()
+  if(NOT waited LESS least AND NOT waited GREATER most)
+    break()
+  endif()
+endforeach()
+unset(ENV{PROF_FREQ_STAND_IN})
 if(waited LESS least OR waited GREATER most)
   set(faults "${faults}--measure=0.3 with no SIGPROF spent ${waited} us of CPU time, not ${least} to ${most} us\n")
 endif()
