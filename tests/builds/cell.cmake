@@ -84,17 +84,17 @@ endif()
 
 # Never run: a program linked without the archive would run another routine.
 set(programs calls-c calls-c++ includes-only)
-set(link "${CMAKE_CURRENT_LIST_DIR}/link")
-set(unlinked "${WORK_DIR}-unlinked")
-file(REMOVE_RECURSE "${unlinked}")
-try_build("${link}" "${unlinked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" ${link_options})
+set(linked "${WORK_DIR}-link")
+build_project("${CMAKE_CURRENT_LIST_DIR}/link" "${linked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
+              "-DARCHIVE=${archive}" ${link_options})
 foreach(program IN LISTS programs)
+  file(REMOVE "${linked}/${program}-unlinked")
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" --build "${unlinked}" --target ${program}
+    COMMAND "${CMAKE_COMMAND}" --build "${linked}" --target ${program}-unlinked
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
-  if(status EQUAL 0 OR EXISTS "${unlinked}/${program}")
+  if(status EQUAL 0 OR EXISTS "${linked}/${program}-unlinked")
     message(FATAL_ERROR "${CHECK}: ${program} linked without the archive:\n${out}")
   endif()
   if(NOT out MATCHES "undefined (reference to|symbol:) .?__profile_frequency_needs_lprof_freq")
@@ -102,14 +102,12 @@ foreach(program IN LISTS programs)
                         "__profile_frequency_needs_lprof_freq:\n${out}")
   endif()
 endforeach()
-build_project("${link}" "${WORK_DIR}-linked" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DARCHIVE=${archive}"
-              ${link_options})
-run("${PROF_FREQ_READELF}" --dyn-syms -W "${WORK_DIR}-linked/libelsewhere.so")
+run("${PROF_FREQ_READELF}" --dyn-syms -W "${linked}/libelsewhere.so")
 if(NOT run_output MATCHES " FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency\n")
   message(FATAL_ERROR "${CHECK}: libelsewhere.so does not export __profile_frequency, so nothing was proven")
 endif()
 foreach(program IN LISTS programs)
-  run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${WORK_DIR}-linked/${program}" -P
+  run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${linked}/${program}" -P
       "${CMAKE_CURRENT_LIST_DIR}/../common/ours.cmake")
 endforeach()
 message(STATUS "${CHECK}: programs that include the header fail to link without the archive, naming "
