@@ -4,7 +4,6 @@
 // 32-bit x86 that wrapper hands the kernel buffers of its own and converts
 // them to and from the caller's record.
 #include <cerrno>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -120,11 +119,21 @@ bool is_request(const std::string& call)
   return call.rfind("setitimer(ITIMER_REAL, " + printed(request()) + ", NULL) = ", 0) == 0;
 }
 
+// The old-setting buffer as strace prints it: its address, or the record it
+// read back, then the call's end.
+bool is_buffer(const std::string& rest)
+{
+  if (rest.rfind("0x", 0) == 0) {
+    const std::size_t end = rest.find_first_not_of("0123456789abcdef", 2);
+    return end > 2 && end != std::string::npos && rest.compare(end, 4, ") = ") == 0;
+  }
+  return rest.rfind("{it_interval=", 0) == 0 && rest.find("}) = ") != std::string::npos;
+}
+
 bool is_read_back(const std::string& call)
 {
-  static const std::regex buffer(R"(^(0x[0-9a-f]+|\{it_interval=.*\})\) = )");
   const std::string head = "setitimer(ITIMER_REAL, " + printed(itimerval{}) + ", ";
-  return call.rfind(head, 0) == 0 && std::regex_search(call.substr(head.size()), buffer);
+  return call.rfind(head, 0) == 0 && is_buffer(call.substr(head.size()));
 }
 
 class SyscallTrace : public Syscall, public ::testing::WithParamInterface<Caller> {};
