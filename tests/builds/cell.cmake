@@ -107,8 +107,7 @@ if(NOT run_output MATCHES " FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency\n"
   message(FATAL_ERROR "${CHECK}: libelsewhere.so does not export __profile_frequency, so nothing was proven")
 endif()
 foreach(program IN LISTS programs)
-  run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${linked}/${program}" -P
-      "${CMAKE_CURRENT_LIST_DIR}/../common/ours.cmake")
+  check_ours("${linked}/${program}")
 endforeach()
 message(STATUS "${CHECK}: programs that include the header fail to link without the archive, naming "
                "__profile_frequency_needs_lprof_freq, and import nothing with it")

@@ -79,12 +79,18 @@ function(build_project source binary)
   endif()
 endfunction()
 
-# run_ours(<program> <argument>...): runs a program that a check built, as
-# run() does, once ours.cmake has found that it does not import
-# __profile_frequency from a shared object (it deletes one that does).
-function(run_ours program)
+# check_ours(<program>): stops the check unless ours.cmake finds that a
+# program the check built does not import __profile_frequency from a shared
+# object (it deletes one that does).
+function(check_ours program)
   run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${program}" -P
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ours.cmake")
+endfunction()
+
+# run_ours(<program> <argument>...): runs a program that a check built, as
+# run() does, once check_ours() has passed it.
+function(run_ours program)
+  check_ours("${program}")
   run("${program}" ${ARGN})
   set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()
