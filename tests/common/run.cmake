@@ -43,9 +43,9 @@ endfunction()
 function(try_build source binary)
   set(options ${ARGN})
   if(NOT EXISTS "${binary}/CMakeCache.txt")
-    # What detection depends on, as build-under-test.cmake.in records it.
+    # What detection depends on, as the description now says.
     set(detect TRUE)
-    set(with "${CMAKE_C_COMPILER}|${CMAKE_CXX_COMPILER}|${CMAKE_TOOLCHAIN_FILE}|${CMAKE_C_FLAGS}|${CMAKE_CXX_FLAGS}|${CMAKE_EXE_LINKER_FLAGS}")
+    string(CONFIGURE "${PROF_FREQ_DETECTION_INPUTS}" with)
     if(with STREQUAL PROF_FREQ_DETECTED_WITH)
       set(detect FALSE)
     endif()
