@@ -1,10 +1,12 @@
 // profile-frequency: prints what __profile_frequency answers where it runs;
 // with --tick, the kernel's tick, read from the coarse monotonic clock; with
-// --measure, the rate at which ITIMER_PROF really samples a busy process. The
-// call disarms this process's ITIMER_REAL; no other action makes it.
+// --measure, the rate at which ITIMER_PROF really samples a busy process, and
+// the share of a processor the process had meanwhile. The call disarms this
+// process's ITIMER_REAL; no other action makes it.
 #include <prof-freq.h>
 #include <sys/time.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -34,8 +36,10 @@ constexpr const char* usage =
     "--tick prints instead the kernel's tick, the resolution of its coarse\n"
     "monotonic clock as a rate, at no cost in CPU time.\n"
     "--measure instead counts the SIGPROF that ITIMER_PROF delivers while the\n"
-    "command spins for SECONDS of CPU time (0.1 to 60, by default 1), and\n"
-    "prints that rate: the samples a second of CPU time a profiler gets.\n";
+    "command spins for SECONDS of CPU time (0.1 to 60, at most nine decimals,\n"
+    "by default 1), and prints that rate, the samples a second of CPU time a\n"
+    "profiler gets, and the share of a processor the command had meanwhile.\n"
+    "At most one option is taken.\n";
 
 constexpr std::int64_t second_ns = 1000000000;
 
@@ -114,16 +118,16 @@ int finish()
   return 1;
 }
 
-// Seconds and milliseconds of a span, rounded to the nearest millisecond.
-struct milliseconds {
-  long long seconds;
-  long long ms;
-};
-
-milliseconds to_ms(std::int64_t ns)
+// A span of nanoseconds in seconds, to the nanosecond: "0.004000000",
+// "-0.000000005".
+std::string seconds_text(std::int64_t ns)
 {
-  const std::int64_t all = (ns + 500000) / 1000000;
-  return {all / 1000, all % 1000};
+  const std::uint64_t size = ns < 0 ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
+  std::array<char, 32> text{};
+  (void)std::snprintf(text.data(), text.size(), "%s%llu.%09llu", ns < 0 ? "-" : "",
+                      static_cast<unsigned long long>(size / second_ns),
+                      static_cast<unsigned long long>(size % second_ns));
+  return text.data();
 }
 
 // The span --measure takes, in nanoseconds: below 0.1 s a 100 Hz tick gives
@@ -132,7 +136,7 @@ constexpr std::int64_t least_ns = second_ns / 10;
 constexpr std::int64_t most_ns = 60 * second_ns;
 
 // Reads a span of seconds, digits with an optional fraction of up to nine
-// digits ("2", "0.5"), from 0.1 to 60; 0 for anything else.
+// digits ("2", "0.5"), from 0.1 to 60; 0 for anything else, however long.
 std::int64_t seconds_of(std::string_view text)
 {
   const auto digit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
@@ -165,15 +169,20 @@ std::int64_t seconds_of(std::string_view text)
   return ns;
 }
 
-// The rate, in hertz, of a clock that moves by *resolution, rounded to the
-// nearest; 0 where that gives none.
-long long rate_of(const timespec& resolution)
+// A resolution in nanoseconds; false where that does not fit in 64 bits, as
+// no clock's does.
+bool nanoseconds(const timespec& resolution, std::int64_t& ns)
 {
-  if (resolution.tv_sec < 0 || resolution.tv_sec > 2) {
-    return 0;
-  }
-  const std::int64_t ns = static_cast<std::int64_t>(resolution.tv_sec) * second_ns + resolution.tv_nsec;
-  if (ns <= 0) {
+  std::int64_t whole = 0;
+  return !__builtin_mul_overflow(static_cast<std::int64_t>(resolution.tv_sec), second_ns, &whole) &&
+         !__builtin_add_overflow(whole, static_cast<std::int64_t>(resolution.tv_nsec), &ns);
+}
+
+// The rate, in hertz, of a clock that moves by ns, rounded to the nearest; 0
+// where that gives none: above 2 s it rounds to 0.
+long long rate_of(std::int64_t ns)
+{
+  if (ns <= 0 || ns > 2 * second_ns) {
     return 0;
   }
   return (2 * second_ns + ns) / (2 * ns);
@@ -183,29 +192,67 @@ int run_tick()
 {
   timespec resolution{};
   check(clock_getres(CLOCK_MONOTONIC_COARSE, &resolution), "clock_getres");
-  const long long hz = rate_of(resolution);
-  const auto seconds = static_cast<long long>(resolution.tv_sec);
-  if (hz == 0) {
-    (void)std::fprintf(stderr, "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of %lld.%09ld s\n",
-                       seconds, static_cast<long>(resolution.tv_nsec));
+  std::int64_t ns = 0;
+  if (!nanoseconds(resolution, ns)) {
+    (void)std::fprintf(stderr,
+                       "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of %lld s %ld ns\n",
+                       static_cast<long long>(resolution.tv_sec), static_cast<long>(resolution.tv_nsec));
     return 1;
   }
-  (void)std::printf("kernel tick: %lld Hz (CLOCK_MONOTONIC_COARSE resolution %lld.%09ld s)\n", hz, seconds,
-                    static_cast<long>(resolution.tv_nsec));
+  const long long hz = rate_of(ns);
+  if (hz == 0) {
+    (void)std::fprintf(stderr, "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of %s s\n",
+                       seconds_text(ns).c_str());
+    return 1;
+  }
+  (void)std::printf("kernel tick: %lld Hz (CLOCK_MONOTONIC_COARSE resolution %s s)\n", hz, seconds_text(ns).c_str());
   return finish();
 }
 
-// Counted by the handler; read with SIGPROF blocked, or as one word.
-volatile std::sig_atomic_t taken = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// Counted by the handler: the timer's SIGPROF, which Linux sends with
+// si_code SI_KERNEL, a code it lets no other process give; and the others,
+// from kill(2) (SI_USER), sigqueue(3) (SI_QUEUE) or tgkill(2) (SI_TKILL),
+// which are no samples. Read with SIGPROF blocked, or as one word.
+volatile std::sig_atomic_t taken = 0;   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t others = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-extern "C" void count_signal(int /*signal*/) { taken = taken + 1; }
+extern "C" void count_signal(int /*signal*/, siginfo_t* info, void* /*context*/)
+{
+  if (info->si_code == SI_KERNEL) {
+    taken = taken + 1;
+  } else {
+    others = others + 1;
+  }
+}
 
-std::int64_t cpu_ns()
+std::int64_t clock_ns(clockid_t clock)
 {
   timespec now{};
-  check(clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now), "clock_gettime");
+  check(clock_gettime(clock, &now), "clock_gettime");
   return static_cast<std::int64_t>(now.tv_sec) * second_ns + now.tv_nsec;
 }
+
+// A moment of the measurement, on the process's CPU clock and on the
+// monotonic clock.
+struct instant {
+  std::int64_t cpu;
+  std::int64_t wall;
+};
+
+// Reads the CPU clock into *last, and the monotonic clock with it when the
+// CPU clock has moved: while the timer is armed, Linux may move the CPU clock
+// only at the tick, and both then stand for the moment of that tick.
+void advance(instant& last)
+{
+  const std::int64_t cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
+  if (cpu != last.cpu) {
+    last = {cpu, clock_ns(CLOCK_MONOTONIC)};
+  }
+}
+
+// Below this share of a processor, in hundredths, the process waited for
+// others for at least a tenth of the ticks it spanned.
+constexpr long long shared_below = 90;
 
 // The process exits once it has printed, so nothing it changes is put back.
 int run_measure(std::int64_t duration)
@@ -220,9 +267,10 @@ int run_measure(std::int64_t duration)
   action.sa_handler = SIG_IGN;
   check(sigaction(SIGPROF, &action, nullptr), "sigaction");
   check(setitimer(ITIMER_PROF, &fast, nullptr), "setitimer");
-  const std::int64_t armed = cpu_ns();
+  const std::int64_t armed = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
   const std::int64_t deadline = armed + duration;
-  action.sa_handler = count_signal;
+  action.sa_sigaction = count_signal;
+  action.sa_flags = SA_SIGINFO;
   check(sigaction(SIGPROF, &action, nullptr), "sigaction");
   sigset_t prof{};
   (void)sigemptyset(&prof);
@@ -230,34 +278,48 @@ int run_measure(std::int64_t duration)
   check(sigprocmask(SIG_UNBLOCK, &prof, nullptr), "sigprocmask");
 
   // The span starts at the first SIGPROF: the first expiry of a CPU timer
-  // comes a tick late, and while it is armed Linux moves the process's CPU
-  // clock at the tick.
+  // comes a tick late, and the CPU clock may move only at the tick.
   long base = taken;
-  std::int64_t now = cpu_ns();
-  while (base == 0 && now < deadline) {
+  instant last{clock_ns(CLOCK_PROCESS_CPUTIME_ID), 0};
+  while (base == 0 && last.cpu < deadline) {
     base = taken;
-    now = cpu_ns();
+    last.cpu = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
   }
-  const std::int64_t start = now;
-  while (now < deadline) {
-    now = cpu_ns();
+  last.wall = clock_ns(CLOCK_MONOTONIC);
+  const instant start = last;
+  while (last.cpu < deadline) {
+    advance(last);
   }
   // Blocked, SIGPROF is counted no more, and never delivered.
   check(sigprocmask(SIG_BLOCK, &prof, nullptr), "sigprocmask");
   const long total = taken;
-  const std::int64_t end = cpu_ns();
+  advance(last);
   const long count = total - base;
-  const std::int64_t span = end - start;
+  const std::int64_t span = last.cpu - start.cpu;
+  if (others != 0) {
+    (void)std::fprintf(stderr,
+                       "profile-frequency: warning: %ld SIGPROF not from the timer, not counted: the rate may be low\n",
+                       static_cast<long>(others));
+  }
+  // A SIGPROF counted while the CPU clock stood still gives no span.
   if (base == 0 || count == 0 || span <= 0) {
-    const milliseconds waited = to_ms(end - armed);
-    (void)std::fprintf(stderr, "profile-frequency: %ld SIGPROF in %lld.%03lld s of CPU time: no rate\n", total,
-                       waited.seconds, waited.ms);
+    (void)std::fprintf(stderr, "profile-frequency: %ld SIGPROF in %s s of CPU time: no rate\n", total,
+                       seconds_text(last.cpu - armed).c_str());
     return 1;
   }
   const long long hz = (count * 2 * second_ns + span) / (2 * span);
-  const milliseconds spent = to_ms(span);
-  (void)std::printf("profiling sample rate: %lld Hz (%ld SIGPROF in %lld.%03lld s of CPU time)\n", hz, count,
-                    spent.seconds, spent.ms);
+  // One busy thread has at most one processor; the two clocks, read a moment
+  // apart, can make it seem more.
+  const std::int64_t waited = last.wall - start.wall;
+  const long long share = waited > span ? (span * 200 + waited) / (2 * waited) : 100;
+  (void)std::printf("profiling sample rate: %lld Hz (%ld SIGPROF in %s s of CPU time, %lld.%02lld of a processor)\n",
+                    hz, count, seconds_text(span).c_str(), share / 100, share % 100);
+  if (share < shared_below) {
+    (void)std::fprintf(stderr,
+                       "profile-frequency: warning: %lld.%02lld of a processor: contention changes the rate a "
+                       "profiler gets, and this figure is of this run only\n",
+                       share / 100, share % 100);
+  }
   return finish();
 }
 
@@ -311,19 +373,19 @@ int run(int argc, char** argv)
   // At most one option, then perhaps "--", and no operand.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    action next = action::refused;
     if (!operands && argument == "--") {
       operands = true;
       continue;
     }
-    if (!operands && asked == action::plain) {
-      next = option(argument, duration);
-    }
-    if (next == action::bad_seconds) {
-      return refuse("invalid seconds in", argument, "a decimal number from 0.1 to 60; ");
-    }
+    const action next = operands ? action::refused : option(argument, duration);
     if (next == action::refused) {
       return refuse("unknown argument", argument, "");
+    }
+    if (asked != action::plain) {
+      return refuse("extra option", argument, "at most one option is taken; ");
+    }
+    if (next == action::bad_seconds) {
+      return refuse("invalid seconds in", argument, "a decimal number from 0.1 to 60, at most nine decimals; ");
     }
     asked = next;
   }
@@ -348,6 +410,10 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+  // Written at the end, in one piece, standard output's error is seen where
+  // it is reported: a terminal's line buffering would meet it at the newline,
+  // and lose its errno.
+  (void)std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
   try {
     return run(argc, argv);
   } catch (const failure& failed) {

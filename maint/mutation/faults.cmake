@@ -154,7 +154,7 @@ edit(profiling/CMakeLists.txt [[ -fno-omit-frame-pointer]] [[]])
 fault(command-tick-misnamed)
 edit(tools/profile-frequency.cc [[argument == "--tick"]] [[argument == "--ticks"]])
 fault(command-options-many)
-edit(tools/profile-frequency.cc [[if \(!operands && asked == action::plain\)]] [[if (!operands)]])
+edit(tools/profile-frequency.cc [[if \(asked != action::plain\)]] [[if (false)]])
 fault(command-dashdash-always)
 edit(tools/profile-frequency.cc [[if \(!operands && argument == "--"\)]] [[if (argument == "--")]])
 fault(command-default-seconds-2)
@@ -172,9 +172,9 @@ edit(tools/profile-frequency.cc [[(show\([A-Za-z_0-9]+\)\.c_str\(\), [A-Za-z_0-9
 fault(command-failure-exit-2)
 edit(tools/profile-frequency.cc [[(std::strerror\([A-Za-z_0-9]+\.error\)\);[^}]*)return 1;]] [[\1return 2;]])
 fault(command-no-rate-exit-0)
-edit(tools/profile-frequency.cc [[(\.ms\);[^}]*)return 1;]] [[\1return 0;]])
+edit(tools/profile-frequency.cc [[(of CPU time: no rate\\n", [^;]*;[^}]*)return 1;]] [[\1return 0;]])
 fault(command-tick-no-rate-exit-0)
-edit(tools/profile-frequency.cc [[(_cast<long>\([A-Za-z_0-9]+\.tv_nsec\)\);[^}]*)return 1;]] [[\1return 0;]])
+edit(tools/profile-frequency.cc [[(no rate from a resolution of %s s\\n",[^;]*;[^}]*)return 1;]] [[\1return 0;]])
 fault(command-plain-refusal-as-0)
 edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) == 0 && errno != 0\)]] [[if (\1 == 0 && false)]])
 
@@ -195,10 +195,10 @@ fault(command-tick-truncates)
 edit(tools/profile-frequency.cc [[return \(2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\);]]
      [[return second_ns / \1;]])
 fault(command-tick-seconds-ignored)
-edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = )static_cast<std::int64_t>\(([A-Za-z_0-9]+)\.tv_sec\) \* second_ns]]
-     [[\1 0 * \2.tv_sec]])
+edit(tools/profile-frequency.cc [[__builtin_mul_overflow\(static_cast<std::int64_t>\(([A-Za-z_0-9]+)\.tv_sec\),]]
+     [[__builtin_mul_overflow(0 * static_cast<std::int64_t>(\1.tv_sec),]])
 fault(command-tick-zero-divides)
-edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0\)]] [[if (\1 < 0)]])
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 < 0 || ]])
 fault(command-tick-fine-clock)
 edit(tools/profile-frequency.cc [[clock_getres\(CLOCK_MONOTONIC_COARSE,]] [[clock_getres(CLOCK_MONOTONIC,]])
 
@@ -212,30 +212,67 @@ edit(tools/profile-frequency.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+) - ([A-Za-
 # to build once it is renamed: a verdict "caught (the build fails)" then
 # means stale.
 fault(command-span-from-arming)
-edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+ - )([A-Za-z_0-9]+);]] [[\1armed; (void)\2;]])
-fault(command-span-ms-truncated)
-edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \+ 500000\) / 1000000]] [[\1 / 1000000]])
+edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+\.cpu - )[A-Za-z_0-9]+\.cpu;]] [[\1armed;]])
+fault(command-seconds-shown-to-ms)
+edit(tools/profile-frequency.cc [[static_cast<unsigned long long>\(([A-Za-z_0-9]+) % second_ns\)]]
+     [[static_cast<unsigned long long>(\1 % second_ns / 1000000 * 1000000)]])
 fault(command-interval-10ms)
 edit(tools/profile-frequency.cc [[\{\{0, 1\}, \{0, 1\}\}]] [[{{0, 10000}, {0, 1}}]])
 fault(command-deadline-from-first)
-edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) < [A-Za-z_0-9]+\) \{]] [[while (\1 < start + duration) {]])
+edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+)\.cpu < [A-Za-z_0-9]+\) \{]] [[while (\1.cpu < start.cpu + duration) {]])
 
 # --measure owning SIGPROF: one left pending, one blocked, one after the count.
 fault(command-pending-counted)
-edit(tools/profile-frequency.cc [[sa_handler = SIG_IGN;]] [[sa_handler = count_signal;]])
+edit(tools/profile-frequency.cc [[([A-Za-z_0-9]+)\.sa_handler = SIG_IGN;]] [[\1.sa_sigaction = count_signal; \1.sa_flags = SA_SIGINFO;]])
 fault(command-blocked-kept)
 edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_UNBLOCK, [^;]*;]] [[]])
 fault(command-count-not-stopped)
 edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_BLOCK, [^;]*;]] [[]])
 fault(command-dies-of-its-signal)
-edit(tools/profile-frequency.cc [[(\.ms\);[^}]*)(return finish\(\);)]]
-     [[\1struct sigaction dfl {}; dfl.sa_handler = SIG_DFL; (void)sigaction(SIGPROF, &dfl, nullptr); sigset_t all{}; (void)sigfillset(&all); (void)sigprocmask(SIG_UNBLOCK, &all, nullptr); \2]])
+edit(tools/profile-frequency.cc [[(const long long [A-Za-z_0-9]+ = \([A-Za-z_0-9]+ \* 2 \* second_ns)]]
+     [[struct sigaction dfl {}; dfl.sa_handler = SIG_DFL; (void)sigaction(SIGPROF, &dfl, nullptr); sigset_t all{}; (void)sigfillset(&all); (void)sigprocmask(SIG_UNBLOCK, &all, nullptr); \1]])
 
 # --measure when no SIGPROF comes.
 fault(command-first-wait-unbounded)
-edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) == 0 && [A-Za-z_0-9]+ < [A-Za-z_0-9]+\)]] [[while (\1 == 0)]])
+edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) == 0 && [A-Za-z_0-9]+\.cpu < [A-Za-z_0-9]+\)]] [[while (\1 == 0)]])
 fault(command-no-rate-printed)
 edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ == 0 \|\| [A-Za-z_0-9]+ == 0 \|\| ]] [[if (]])
+fault(command-zero-span-divides)
+edit(tools/profile-frequency.cc [[== 0 \|\| ([A-Za-z_0-9]+) <= 0\) \{]] [[== 0 || \1 < 0) {]])
+
+# --measure counts only the timer's SIGPROF, which Linux sends with si_code
+# SI_KERNEL, and tells of the others.
+fault(command-si-code-ignored)
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+)->si_code == SI_KERNEL\)]] [[if ((void)\1, true)]])
+fault(command-si-code-timer)
+edit(tools/profile-frequency.cc [[->si_code == SI_KERNEL\)]] [[->si_code == SI_TIMER)]])
+fault(command-others-untold)
+edit(tools/profile-frequency.cc [[if \(others != 0\)]] [[if (false)]])
+
+# --measure's share of a processor and its warning.
+fault(command-share-always-one)
+edit(tools/profile-frequency.cc [[const long long ([A-Za-z_0-9]+) = ([A-Za-z_0-9]+) > ([A-Za-z_0-9]+) \? [^;]*;]]
+     [[const long long \1 = 100; (void)\2; (void)\3;]])
+fault(command-share-above-one)
+edit(tools/profile-frequency.cc [[= ([A-Za-z_0-9]+) > [A-Za-z_0-9]+ \? ]] [[= \1 > 0 ? ]])
+fault(command-share-never-warned)
+edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ < shared_below\)]] [[if (false)]])
+fault(command-share-warned-below-89)
+edit(tools/profile-frequency.cc [[< shared_below\)]] [[< shared_below - 1)]])
+
+# --tick's resolution from its total, and the options' messages.
+fault(command-tick-negative-rate)
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 == 0 || ]])
+fault(command-tick-shown-unnormalised)
+edit(tools/profile-frequency.cc [[resolution %s s\)\\n", ([A-Za-z_0-9]+), seconds_text\(([A-Za-z_0-9]+)\)\.c_str\(\)\);]]
+     [[resolution %lld.%09ld s)\\n", \1, static_cast<long long>(resolution.tv_sec), static_cast<long>(resolution.tv_nsec)); (void)\2;]])
+fault(command-seconds-wrap)
+edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) > most_ns\) \{]] [[if (\1 > most_ns && false) {]])
+fault(command-second-option-unknown)
+edit(tools/profile-frequency.cc [[return refuse\("extra option", ([A-Za-z_0-9]+), "at most one option is taken; "\);]]
+     [[return refuse("unknown argument", \1, "");]])
+fault(command-terminal-error-unnamed)
+edit(tools/profile-frequency.cc [[\(void\)std::setvbuf\(stdout, nullptr, _IOFBF, BUFSIZ\);]] [[]])
 
 # A build through the i386 toolchain file puts its library beside the host's
 # and leaves the host's command in place.

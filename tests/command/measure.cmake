@@ -1,7 +1,8 @@
 # Checks --tick and --measure against the real kernel: --tick gives the
 # coarse monotonic clock's resolution as the probe reads it, at no cost in
-# CPU time; --measure's line agrees with itself, comes within 10% of the tick,
-# and costs the seconds asked for and at most two ticks more. Where
+# CPU time; --measure's line agrees with itself, its share of a processor is
+# at most one and warned of below 0.90, it comes within 10% of the tick, and
+# it costs the seconds asked for and at most two ticks more. Where
 # /sys/devices/system/cpu/nohz_full lists processors, whose tick the kernel
 # may stop, the measurement runs on another one, through taskset:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DPROBE=<probe> -P measure.cmake
@@ -71,6 +72,7 @@ function(spent)
     message(FATAL_ERROR "${CHECK}: profile-frequency ${ARGN} (exit status ${status}): ${out}${err}")
   endif()
   set(output "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
   set(cpu_us ${CMAKE_MATCH_2} PARENT_SCOPE)
 endfunction()
 # What the command spends to start and exit: the most of three runs.
@@ -88,7 +90,8 @@ if(cpu_us GREATER most)
   message(FATAL_ERROR "${CHECK}: --tick used ${cpu_us} us of CPU time, --version up to ${base_us} us")
 endif()
 
-set(line "^profiling sample rate: ([0-9]+) Hz \\(([0-9]+) SIGPROF in ([0-9]+)\\.([0-9][0-9][0-9]) s of CPU time\\)\n$")
+set(line "^profiling sample rate: ([0-9]+) Hz \\(([0-9]+) SIGPROF in ([0-9]+)\\.([0-9][0-9][0-9])([0-9][0-9][0-9][0-9][0-9][0-9]) ")
+string(APPEND line "s of CPU time, (0\\.[0-9][0-9]|1\\.00) of a processor\\)\n$")
 # measured(<ms>): runs --measure for that many ms of CPU time, checks its
 # line and its cost, and sets rate.
 function(measured ms)
@@ -104,7 +107,10 @@ function(measured ms)
   endif()
   set(rate ${CMAKE_MATCH_1})
   set(count ${CMAKE_MATCH_2})
-  math(EXPR span "${CMAKE_MATCH_3} * 1000 + ${CMAKE_MATCH_4}")
+  set(share ${CMAKE_MATCH_6})
+  set(whole ${CMAKE_MATCH_3})
+  math(EXPR span "${whole} * 1000 + ${CMAKE_MATCH_4}")
+  math(EXPR span_ns "${whole} * 1000000000 + ${CMAKE_MATCH_4}${CMAKE_MATCH_5}") # decimal, leading zeros and all
   # The span runs from the first SIGPROF, a tick or two after the timer is
   # armed, to the end of the time asked for.
   math(EXPR least "${ms} - 3 * ${tick_us} / 1000 - 1")
@@ -112,12 +118,21 @@ function(measured ms)
   if(span LESS least OR span GREATER most)
     message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments} counted over ${span} ms")
   endif()
-  # The rate is the count over the span, rounded, give or take the span's
-  # own rounding to the millisecond.
-  math(EXPR low "(${count} * 1000 - ${count} / 2) / (${span} + 1)")
-  math(EXPR high "(${count} * 1000 + ${count} / 2 + ${span}) / ${span}")
-  if(rate LESS low OR rate GREATER high)
-    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${rate} Hz is not ${count} in ${span} ms")
+  # The rate is the count over the span as shown, rounded to the nearest.
+  math(EXPR exact "(${count} * 2000000000 + ${span_ns}) / (2 * ${span_ns})")
+  if(NOT rate EQUAL exact)
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${rate} Hz is not ${count} in ${span_ns} ns")
+  endif()
+  # A share below 0.90 is warned of on standard error, and nothing else is
+  # said there.
+  set(warning "")
+  if(share LESS 0.90)
+    set(warning "profile-frequency: warning: ${share} of a processor: contention changes the rate a profiler gets, ")
+    string(APPEND warning "and this figure is of this run only\n")
+  endif()
+  if(NOT err STREQUAL warning)
+    message(FATAL_ERROR "${CHECK}: profile-frequency ${arguments}: ${share} of a processor, and on standard error: "
+                        "'${err}'")
   endif()
   # Its cost: the seconds asked for, and at most two ticks more beyond what
   # --version costs.

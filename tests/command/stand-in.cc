@@ -5,24 +5,41 @@
 // words separated by spaces:
 //   fail=CALL[#N]      the Nth call of CALL fails, or every one without #N:
 //                      clock_getres with EINVAL, as for a missing clock, the
-//                      others with EPERM;
-//   resolution=S.N     what clock_getres gives CLOCK_MONOTONIC_COARSE, nine
-//                      digits after the point (0.004000000);
+//                      others with EPERM; clock_gettime is that of the CPU
+//                      clock, monotonic that of CLOCK_MONOTONIC;
+//   resolution=S.N     what clock_getres gives CLOCK_MONOTONIC_COARSE: S its
+//                      tv_sec and N its tv_nsec, each a number (0.4000000 is
+//                      4 ms, 0.-5 is -5 ns);
 //   tick=NS            the tick of ITIMER_PROF, in CPU nanoseconds (4000000);
 //                      0 for a timer that never fires;
 //   step=NS            how far the CPU clock moves a read (1000000); 0 for the
-//                      kernel's own clock, with a timer that never fires;
+//                      kernel's own CPU and monotonic clocks, with a timer
+//                      that never fires;
+//   clock=NS           what the CPU clock moves by while ITIMER_PROF is armed
+//                      (the tick);
+//   wall=NS            how far the monotonic clock moves a read of the CPU
+//                      clock (the step): twice the step is half a processor;
+//   foreign=HOW        at each read of the CPU clock, a SIGPROF that is not
+//                      the timer's, sent to the process by kill, sigqueue or
+//                      tgkill;
 //   pending            SIGPROF blocked and pending when the command starts.
-// Only calls about SIGPROF, ITIMER_PROF and the process's CPU clock are
-// counted and failed; the others, and those that succeed, reach the C
-// library. setitimer answers the routine's read-back with a 4 ms interval.
-// Armed, ITIMER_PROF raises SIGPROF at the first tick at or after each
-// expiry, the first a tick late as Linux makes it, and the CPU clock reads
-// the last tick, as Linux moves it only at the tick while the timer is armed:
-// --measure's line is known to the byte. With PROF_FREQ_STAND_IN_LOG naming a
-// file, each setitimer call is appended to it as "<timer> <interval> <value>".
+// Every setitimer call is counted and may be failed: ITIMER_REAL's, which
+// answer the routine's read-back with a 4 ms interval, and ITIMER_PROF's; no
+// call reaches the kernel's timers. Of the others, only calls about SIGPROF,
+// CLOCK_MONOTONIC_COARSE and the process's CPU clock are counted and failed,
+// and those that succeed reach the C library, but for the clocks this file
+// answers itself: the coarse clock's resolution, and, with a step, the CPU
+// and monotonic clocks. Armed, ITIMER_PROF raises SIGPROF at the first tick at
+// or after each expiry, the first a tick late as Linux makes it, and the
+// signal carries si_code SI_KERNEL as Linux's does; the CPU clock reads the
+// last multiple of clock=NS, as Linux may move it only at the tick while the
+// timer is armed: --measure's line is known to the byte. With
+// PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call is appended to it
+// as "<timer> <interval> <value>".
 #include <dlfcn.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -38,9 +55,9 @@ namespace {
 
 constexpr std::int64_t second_ns = 1000000000;
 
-enum call { set_timer, get_resolution, cpu_time, set_action, set_mask, calls };
-constexpr std::array<std::string_view, calls> call_names{"setitimer", "clock_getres", "clock_gettime", "sigaction",
-                                                         "sigprocmask"};
+enum call { set_timer, get_resolution, cpu_time, wall_time, set_action, set_mask, calls };
+constexpr std::array<std::string_view, calls> call_names{"setitimer", "clock_getres", "clock_gettime",
+                                                         "monotonic", "sigaction",    "sigprocmask"};
 
 struct script {
   int fail = calls;  // none
@@ -48,6 +65,9 @@ struct script {
   timespec resolution{0, 4000000};
   std::int64_t tick_ns = 4000000;
   std::int64_t step_ns = 1000000;
+  std::int64_t clock_ns = 0;  // the tick
+  std::int64_t wall_ns = -1;  // the step
+  std::string foreign;        // none
   bool pending = false;
 };
 
@@ -103,12 +123,24 @@ script read_script()
       s.tick_ns = number(value);
     } else if (key == "step") {
       s.step_ns = number(value);
+    } else if (key == "clock") {
+      s.clock_ns = number(value);
+    } else if (key == "wall") {
+      s.wall_ns = number(value);
+    } else if (key == "foreign" && (value == "kill" || value == "sigqueue" || value == "tgkill")) {
+      s.foreign = value;
     } else if (key == "pending") {
       s.pending = true;
     } else {
       (void)std::fprintf(stderr, "stand-in: unknown setting '%s'\n", word.c_str());
       std::abort();
     }
+  }
+  if (s.clock_ns <= 0) {
+    s.clock_ns = s.tick_ns;
+  }
+  if (s.wall_ns < 0) {
+    s.wall_ns = s.step_ns;
   }
   return s;
 }
@@ -119,11 +151,12 @@ const script& the_script()
   return s;
 }
 
-// The stand-in's state: calls made, ITIMER_PROF and the CPU clock.
+// The stand-in's state: calls made, ITIMER_PROF and the two clocks.
 struct state {
   std::array<long, calls> made{};
   itimerval prof{};
   std::int64_t cpu_ns = 0;
+  std::int64_t wall_ns = 0;
   std::int64_t expiry_ns = -1;  // when ITIMER_PROF next expires, or -1 while disarmed
 };
 state now;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the stand-in's kernel
@@ -180,6 +213,28 @@ std::int64_t microseconds_of(const timeval& t) { return static_cast<std::int64_t
 
 bool modelled() { return the_script().tick_ns > 0 && the_script().step_ns > 0; }
 
+// The timer's SIGPROF, with the code that Linux gives it; a process may
+// queue itself a signal with any code.
+void raise_timer_signal()
+{
+  siginfo_t info{};
+  info.si_signo = SIGPROF;
+  info.si_code = SI_KERNEL;
+  (void)syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGPROF, &info);
+}
+
+void send_foreign_signal()
+{
+  const std::string& how = the_script().foreign;
+  if (how == "kill") {
+    (void)kill(getpid(), SIGPROF);
+  } else if (how == "sigqueue") {
+    (void)sigqueue(getpid(), SIGPROF, sigval{});
+  } else if (how == "tgkill") {
+    (void)tgkill(getpid(), gettid(), SIGPROF);
+  }
+}
+
 // Blocked and pending, as a parent can leave SIGPROF across exec.
 __attribute__((constructor)) void leave_pending()
 {
@@ -235,27 +290,37 @@ extern "C" int clock_getres(clockid_t clock, timespec* resolution) noexcept
 
 extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
 {
+  const auto kernel = next<int(clockid_t, timespec*)>("clock_gettime");
+  if (clock == CLOCK_MONOTONIC && the_script().step_ns != 0) {
+    if (!allowed(wall_time)) {
+      return -1;
+    }
+    time->tv_sec = static_cast<time_t>(now.wall_ns / second_ns);
+    time->tv_nsec = static_cast<long>(now.wall_ns % second_ns);
+    return 0;
+  }
   if (clock != CLOCK_PROCESS_CPUTIME_ID) {
-    return next<int(clockid_t, timespec*)>("clock_gettime")(clock, time);
+    return kernel(clock, time);
   }
   if (!allowed(cpu_time)) {
     return -1;
   }
+  send_foreign_signal();
   if (the_script().step_ns == 0) {
-    return next<int(clockid_t, timespec*)>("clock_gettime")(clock, time);
+    return kernel(clock, time);
   }
   now.cpu_ns += the_script().step_ns;
+  now.wall_ns += the_script().wall_ns;
   std::int64_t shown = now.cpu_ns;
   if (now.expiry_ns >= 0) {
     // The timer fires at the first tick at or after its expiry, and moves on
     // by its interval past that tick.
     const std::int64_t tick = the_script().tick_ns;
     const std::int64_t interval_ns = microseconds_of(now.prof.it_interval) * 1000;
-    shown = now.cpu_ns / tick * tick;
+    shown = now.cpu_ns / the_script().clock_ns * the_script().clock_ns;
     for (std::int64_t at = (now.expiry_ns + tick - 1) / tick * tick; now.expiry_ns >= 0 && at <= now.cpu_ns;
          at = (now.expiry_ns + tick - 1) / tick * tick) {
-      (void)std::raise(SIGPROF);
-      // cppcheck-suppress unreachableCode ; raise returns, once the handler has run
+      raise_timer_signal();
       now.expiry_ns = interval_ns == 0 ? -1 : now.expiry_ns + ((at - now.expiry_ns) / interval_ns + 1) * interval_ns;
     }
   }
