@@ -23,19 +23,22 @@
 //                      the timer's, sent to the process by kill, sigqueue or
 //                      tgkill;
 //   pending            SIGPROF blocked and pending when the command starts.
-// Every setitimer call is counted and may be failed: ITIMER_REAL's, which
-// answer the routine's read-back with a 4 ms interval, and ITIMER_PROF's; no
-// call reaches the kernel's timers. Of the others, only calls about SIGPROF,
-// CLOCK_MONOTONIC_COARSE and the process's CPU clock are counted and failed,
-// and those that succeed reach the C library, but for the clocks this file
-// answers itself: the coarse clock's resolution, and, with a step, the CPU
-// and monotonic clocks. Armed, ITIMER_PROF raises SIGPROF at the first tick at
-// or after each expiry, the first a tick late as Linux makes it, and the
-// signal carries si_code SI_KERNEL as Linux's does; the CPU clock reads the
-// last multiple of clock=NS, as Linux may move it only at the tick while the
-// timer is armed: --measure's line is known to the byte. With
-// PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call is appended to it
-// as "<timer> <interval> <value>".
+// Every setitimer call is counted and may be failed, and none reaches the C
+// library: ITIMER_REAL's answer the routine's read-back with a 4 ms
+// interval, ITIMER_PROF's arm this file's timer (given a tick and a step),
+// any other is refused with EINVAL. sigaction and sigprocmask calls about
+// SIGPROF are counted and may be failed; those that succeed, and those about
+// other signals, reach the C library. clock_getres of CLOCK_MONOTONIC_COARSE
+// and clock_gettime of the CPU clock are counted and may be failed, and with
+// a step so is clock_gettime of CLOCK_MONOTONIC: this file answers the coarse
+// clock's resolution, and with a step the CPU and monotonic clocks; other
+// clocks, and the CPU clock without a step, reach the C library. Armed,
+// ITIMER_PROF raises SIGPROF at the first tick at or after each expiry, the
+// first a tick late as Linux makes it, with si_code SI_KERNEL as Linux's
+// has; the CPU clock reads the last multiple of clock=NS, as Linux may move
+// it only at the tick while the timer is armed: --measure's line is known to
+// the byte. With PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call
+// is appended to it as "<timer> <interval> <value>".
 #include <dlfcn.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
