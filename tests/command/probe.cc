@@ -64,6 +64,57 @@ int hung_up_terminal()
   return terminal;
 }
 
+int hung_up(char** program)
+{
+  const int terminal = hung_up_terminal();
+  const pid_t child = terminal < 0 ? -1 : start(program, terminal);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    return 1;
+  }
+  return status_of(status);
+}
+
+int flood(char** program)
+{
+  // Blocked from before the fork, in the probe and the program alike, until
+  // the program unblocks it.
+  sigset_t prof{};
+  (void)sigemptyset(&prof);
+  (void)sigaddset(&prof, SIGPROF);
+  (void)sigprocmask(SIG_BLOCK, &prof, nullptr);
+  const pid_t child = start(program, -1);
+  int status = 0;
+  long sent = 0;
+  const timespec pause{0, 50000};
+  while (child > 0 && waitpid(child, &status, WNOHANG) == 0) {
+    if (kill(child, SIGPROF) == 0) {
+      ++sent;
+    }
+    (void)nanosleep(&pause, nullptr);
+  }
+  if (child < 0) {
+    return 1;
+  }
+  std::printf("sent: %ld\n", sent);
+  return status_of(status);
+}
+
+int spent(char** program)
+{
+  const pid_t child = start(program, -1);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+    std::perror("probe: wait4");
+    return 1;
+  }
+  const long long us = (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000LL +
+                       usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+  std::printf("cpu: %lld us\n", us);
+  return status_of(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,51 +129,15 @@ int main(int argc, char** argv)
     std::printf("%lld\n", static_cast<long long>(resolution.tv_sec) * 1000000000LL + resolution.tv_nsec);
     return 0;
   }
-  char** const program = argv + 2;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-  if (argc > 2 && what == "hung-up") {
-    const int terminal = hung_up_terminal();
-    const pid_t child = terminal < 0 ? -1 : start(program, terminal);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-      return 1;
-    }
-    return status_of(status);
+  char** const program = argc > 2 ? argv + 2 : nullptr;  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  if (program != nullptr && what == "hung-up") {
+    return hung_up(program);
   }
-  if (argc > 2 && what == "flood") {
-    // Blocked from before the fork, in the probe and the program alike, until
-    // the program unblocks it.
-    sigset_t prof{};
-    (void)sigemptyset(&prof);
-    (void)sigaddset(&prof, SIGPROF);
-    (void)sigprocmask(SIG_BLOCK, &prof, nullptr);
-    const pid_t child = start(program, -1);
-    int status = 0;
-    long sent = 0;
-    const timespec pause{0, 50000};
-    while (child > 0 && waitpid(child, &status, WNOHANG) == 0) {
-      if (kill(child, SIGPROF) == 0) {
-        ++sent;
-      }
-      (void)nanosleep(&pause, nullptr);
-    }
-    if (child < 0) {
-      return 1;
-    }
-    std::printf("sent: %ld\n", sent);
-    return status_of(status);
+  if (program != nullptr && what == "flood") {
+    return flood(program);
   }
-  if (argc > 2 && what == "spent") {
-    const pid_t child = start(program, -1);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-      std::perror("probe: wait4");
-      return 1;
-    }
-    const long long us = (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000LL +
-                         usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-    std::printf("cpu: %lld us\n", us);
-    return status_of(status);
+  if (program != nullptr && what == "spent") {
+    return spent(program);
   }
   (void)std::fputs("usage: probe resolution | probe spent|hung-up|flood PROGRAM [ARGUMENT]...\n", stderr);
   return 2;
