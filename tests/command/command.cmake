@@ -138,31 +138,31 @@ foreach(seconds "" 0 0.0 0.09 0.099999999 60.000000001 60.1 61 10000000000000000
   expect_exactly(2 "" "${message}" "--measure=${seconds}")
 endforeach()
 
-# Output that cannot be written is a failure, not a success: --measure too,
-# once it has spent its CPU time; a terminal whose other end is closed as a
-# full file. close.cmake checks an error found only at the close.
-foreach(args "" --help --version --tick --measure=0.1)
+# Output that cannot be written is a failure, not a success: a full file, a
+# closed descriptor, a terminal whose other end is closed; --measure too,
+# once it has spent its CPU time, in the stand-in's copy, as close.cmake
+# runs it: whatever the load, it has a line to write and nothing to warn of.
+# close.cmake checks an error found only at the close.
+foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
+  separate_arguments(args UNIX_COMMAND "${args}")
+  list(POP_FRONT args copy)
   execute_process(
-    COMMAND "${COMMAND}" ${args}
+    COMMAND "${${copy}}" ${args}
     OUTPUT_FILE /dev/full
+    TIMEOUT 10
     RESULT_VARIABLE status
     ERROR_VARIABLE err)
   if(NOT status STREQUAL "1" OR NOT err STREQUAL "profile-frequency: write error: No space left on device\n")
     set(faults "${faults}profile-frequency ${args} > /dev/full: exit status ${status}, expected 1; stderr: ${err}\n")
   endif()
   execute_process(
-    COMMAND sh -c "exec \"$0\" \"$@\" >&-" "${COMMAND}" ${args}
+    COMMAND sh -c "exec \"$0\" \"$@\" >&-" "${${copy}}" ${args}
+    TIMEOUT 10
     RESULT_VARIABLE status
     ERROR_VARIABLE err)
   if(NOT status STREQUAL "1" OR NOT err STREQUAL "profile-frequency: write error: Bad file descriptor\n")
     set(faults "${faults}profile-frequency ${args} >&-: exit status ${status}, expected 1; stderr: ${err}\n")
   endif()
-endforeach()
-# --measure in the stand-in's copy, as close.cmake does: whatever the load, it
-# has a line to write.
-foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
-  separate_arguments(args UNIX_COMMAND "${args}")
-  list(POP_FRONT args copy)
   execute_process(
     COMMAND "${PROBE}" hung-up "${${copy}}" ${args}
     TIMEOUT 10
@@ -177,7 +177,10 @@ endforeach()
 # The copy linked with the stand-in, scripted by PROF_FREQ_STAND_IN
 # (stand-in.cc): "fail=CALL" and "fail=CALL#N" fail a call, "resolution=S.N"
 # is what the coarse clock gives, "tick=NS" and "step=NS" set ITIMER_PROF's
-# tick and the CPU clock's step a read, "pending" leaves a SIGPROF pending.
+# tick and the CPU clock's step a read, "clock=NS" what that clock moves by
+# while the timer is armed, "wall=NS" the monotonic clock's step a read,
+# "foreign=HOW" sends a SIGPROF that is not the timer's at each read, and
+# "pending" leaves a SIGPROF pending.
 set(program "${STAND_IN}")
 # scripted(<script> <exit> <stdout> <stderr> <argument>...): as expect_exactly,
 # with the stand-in scripted.
