@@ -208,9 +208,9 @@ edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \* 2 \* second_ns \+ ([A-Za-
      [[\1 * second_ns / \2]])
 fault(command-rate-counts-first)
 edit(tools/profile-frequency.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+) - ([A-Za-z_0-9]+);]] [[\1; (void)\2;]])
-# The few faults that name a local variable (armed, start, duration) fail
-# to build once it is renamed: a verdict "caught (the build fails)" then
-# means stale.
+# The few faults that name a local variable (armed, start, duration,
+# resolution) fail to build once it is renamed: a verdict "caught (the build
+# fails)" then means stale.
 fault(command-span-from-arming)
 edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+\.cpu - )[A-Za-z_0-9]+\.cpu;]] [[\1armed;]])
 fault(command-seconds-shown-to-ms)
