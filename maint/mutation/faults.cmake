@@ -243,3 +243,10 @@ fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])
+
+# -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
+# parent's -mfentry left on the unit's options.
+fault(fentry-neighbours-joined)
+edit(profiling/CMakeLists.txt [[(REGEX REPLACE "\$\{prof_freq_fentry\}") " "]] [[\1 ""]])
+fault(parent-fentry-kept)
+edit(profiling/CMakeLists.txt [[if\(option MATCHES "\^\(SHELL:\)\?-mfentry\$"\)]] [[if(FALSE)]])
