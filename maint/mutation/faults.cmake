@@ -250,3 +250,6 @@ fault(fentry-neighbours-joined)
 edit(profiling/CMakeLists.txt [[(REGEX REPLACE "\$\{prof_freq_fentry\}") " "]] [[\1 ""]])
 fault(parent-fentry-kept)
 edit(profiling/CMakeLists.txt [[if\(option MATCHES "\^\(SHELL:\)\?-mfentry\$"\)]] [[if(FALSE)]])
+# A staged install's directories looked for outside the stage.
+fault(install-destdir-ignored)
+edit(CMakeLists.txt [["\$ENV\{DESTDIR\}\$\{dir\}"]] [["${dir}"]])
