@@ -253,3 +253,6 @@ edit(profiling/CMakeLists.txt [[if\(option MATCHES "\^\(SHELL:\)\?-mfentry\$"\)]
 # A staged install's directories looked for outside the stage.
 fault(install-destdir-ignored)
 edit(CMakeLists.txt [["\$ENV\{DESTDIR\}\$\{dir\}"]] [["${dir}"]])
+# A builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS overridden.
+fault(install-builder-modes-overridden)
+edit(CMakeLists.txt [[(if\(PROF_FREQ_INSTALL) AND NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS\)]] [[\1)]])
