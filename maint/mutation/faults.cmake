@@ -256,3 +256,9 @@ edit(CMakeLists.txt [["\$ENV\{DESTDIR\}\$\{dir\}"]] [["${dir}"]])
 # A builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS overridden.
 fault(install-builder-modes-overridden)
 edit(CMakeLists.txt [[(if\(PROF_FREQ_INSTALL) AND NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS\)]] [[\1)]])
+# The pkg-config module's version drifts from the project's.
+fault(pkg-config-version-drifts)
+edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@]])
+# The package's C programs linked with the C++ driver.
+fault(package-link-language-c++)
+edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_prof_freq_config\}) C\)]] [[\1 CXX)]])
