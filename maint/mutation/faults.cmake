@@ -262,3 +262,10 @@ edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VE
 # The package's C programs linked with the C++ driver.
 fault(package-link-language-c++)
 edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_prof_freq_config\}) C\)]] [[\1 CXX)]])
+# Caught by install.debian alone, which the run leaves out unless
+# -DOPTIONS= is given: a CMake package that takes projects of the other
+# width, and a group lost from the package build's tests.
+fault(package-any-width)
+edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
+fault(package-build-kernel-dropped)
+edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel program build-root\)]] [[set(prof_freq_labels_kernel program)]])

@@ -2,8 +2,11 @@
 # find_package, in a C project and in one that enables C++ too, both linking
 # with the C driver, and through pkg-config, whose module carries the
 # project's version, and runs each; then the README's pkg-config line:
-#   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= -DWORK_DIR= -P consumer.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= [-DOTHER_WIDTH=<package dir>] -DWORK_DIR=
+#         -P consumer.cmake
 # LIBDIR is the prefix's library directory (lib, lib/i386-linux-gnu, ...).
+# OTHER_WIDTH is the directory of the other target's CMake package, which the
+# project's find_package must refuse.
 set(CHECK consumer)
 include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
@@ -60,6 +63,26 @@ foreach(project c c-and-c++)
   endif()
   check_consumer("${tree}/consumer")
 endforeach()
+
+# The other target's package, the one place the project may look, is
+# refused at find_package by its version file, which names its width, before
+# any link could fail on it.
+if(OTHER_WIDTH)
+  if(PROF_FREQ_POINTER_SIZE EQUAL 8)
+    set(width 32bit)
+  else()
+    set(width 64bit)
+  endif()
+  try_build("${consumer}" "${WORK_DIR}/other-width" "-Dprof-freq_DIR=${OTHER_WIDTH}"
+            -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+            -DCMAKE_FIND_USE_CMAKE_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  string(REGEX REPLACE "[ \n]+" " " said "${build_output}")
+  if(build_status EQUAL 0 OR NOT said MATCHES "prof-freq-config.cmake, version: ${PROF_FREQ_VERSION} \\(${width}\\)")
+    message(FATAL_ERROR "${CHECK}: find_package did not refuse the ${width} package in ${OTHER_WIDTH} "
+                        "(${build_status}):\n${build_output}")
+  endif()
+  message(STATUS "${CHECK}: find_package refuses the ${width} package")
+endif()
 
 # pkg-config, seeing only the prefix's modules, on the command line a user
 # types, with the build's own flags.
