@@ -269,3 +269,9 @@ fault(package-any-width)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
 fault(package-build-kernel-dropped)
 edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel program build-root\)]] [[set(prof_freq_labels_kernel program)]])
+# The installed-package test: its i386 library left out of its
+# dependencies, and its import check blind to a versioned import.
+fault(autopkgtest-i386-dropped)
+edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
+fault(autopkgtest-versioned-import-missed)
+edit(debian/tests/check-imports [[__profile_frequency\(@\| \|\$\)]] [[__profile_frequency( |$)]])
