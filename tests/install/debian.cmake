@@ -47,9 +47,9 @@ set(dist "${WORK_DIR}/first")
 
 # The tests debian/rules must run, written here and nowhere else, so that a
 # group that loses the label build-root, which chooses them, shows as
-# missing: these groups whole, and these tests of others. Each of them that the package
-# build's tree of each architecture holds passed in its first build, as the
-# results CTest wrote there say (debian/rules).
+# missing: these groups whole, and these tests of others. Each of them that
+# the package build's tree of each architecture holds passed in its first
+# build, as the JUnit results that CTest wrote there say (debian/rules).
 set(package_build_groups stand-in kernel header)
 set(package_build_tests command.options archive.symbols install.prefix)
 foreach(arch amd64 i386)
@@ -228,10 +228,10 @@ foreach(arch IN LISTS arches)
 endforeach()
 
 # Each target's archive, checked and linked as the build under test would,
-# and the other target's CMake package refused;
-# for i386, that build made 32-bit through the project's toolchain file, which
-# puts -m32 in the flags of every project built; the one command line that the
-# consumer check writes itself takes it here.
+# with the other target's CMake package refused; for i386, that build made
+# 32-bit through the project's toolchain file, which puts -m32 in the flags
+# of every project built; the one command line that the consumer check
+# writes itself takes it here.
 set(build_amd64 "${BUILD}")
 set(build_i386 "${WORK_DIR}/build-i386.cmake")
 set(toolchain "${source}/cmake/i386-linux-gnu.cmake")
@@ -252,7 +252,6 @@ foreach(arch IN LISTS arches)
       "-DOTHER_WIDTH=${other}" "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P
       "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
 endforeach()
-
 message(STATUS "${CHECK}: two builds alike byte for byte; four packages lint clean, install side by side, "
                "serve C programs of both targets, refuse projects of the other width, and carry a command "
                "that runs")

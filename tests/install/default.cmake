@@ -69,9 +69,11 @@ set(modes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 list(JOIN modes "\\;" modes)
 run("${CMAKE_COMMAND}" "-DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS=${modes}" "${build}")
 set(prefix "${WORK_DIR}/builder-modes")
-run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" --component Development)
+run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}"
+    --component Development)
 run(find "${prefix}" -type d ! -perm 0750)
 if(run_output)
-  message(FATAL_ERROR "${CHECK}: with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not 0750:\n${run_output}")
+  message(FATAL_ERROR "${CHECK}: with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not "
+                      "0750:\n${run_output}")
 endif()
 message(STATUS "${CHECK}: a builder's CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS gives the directories its modes")
