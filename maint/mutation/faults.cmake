@@ -1,10 +1,12 @@
 # The faults that run.cmake plants, read by it alone. Each is a call
-#   fault(<name> [POINTER <4|8>] [LABELS <ctest label regex>])
+#   fault(<name> [POINTER <4|8>] [COMPILER <Clang|GNU>] [TEST <ctest name>] [LABELS <ctest label regex>])
 # followed by its edits, applied in order:
 #   edit(<file in the checkout> <regex> <replacement>)
 # POINTER: the fault is seen only in a build of that pointer size (4: 32-bit
-# x86; 8: x86_64), as the configured tree reports it. LABELS: only the archive
-# is built, and only the tests of these labels (groups, tests/README.md) run.
+# x86; 8: x86_64), as the configured tree reports it. COMPILER: only in a
+# build by that compiler. TEST: only in a tree that has that test (the
+# package test, with -DOPTIONS=). LABELS: only the archive is built, and only
+# the tests of these labels (groups, tests/README.md) run.
 # Each regex (CMake's syntax; no \n) must match exactly once in the file. They
 # anchor on structure, the calls and the fields, and capture the names of
 # local variables instead of quoting them. A replacement refers to the groups
@@ -280,3 +282,35 @@ fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])
+
+# -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
+# parent's -mfentry left on the unit's options.
+fault(fentry-neighbours-joined COMPILER Clang)
+edit(profiling/CMakeLists.txt [[(REGEX REPLACE "\$\{prof_freq_fentry\}") " "]] [[\1 ""]])
+fault(parent-fentry-kept COMPILER Clang)
+edit(profiling/CMakeLists.txt [[if\(option MATCHES "\^\(SHELL:\)\?-mfentry\$"\)]] [[if(FALSE)]])
+# A staged install's directories looked for outside the stage.
+fault(install-destdir-ignored)
+edit(CMakeLists.txt [["\$ENV\{DESTDIR\}\$\{dir\}"]] [["${dir}"]])
+# A builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS overridden.
+fault(install-builder-modes-overridden)
+edit(CMakeLists.txt [[(if\(PROF_FREQ_INSTALL) AND NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS\)]] [[\1)]])
+# The pkg-config module's version drifts from the project's.
+fault(pkg-config-version-drifts)
+edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@]])
+# The package's C programs linked with the C++ driver.
+fault(package-link-language-c++)
+edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_prof_freq_config\}) C\)]] [[\1 CXX)]])
+# A CMake package that takes projects of the other width, and a group lost
+# from the package build's tests: install.debian sees them.
+fault(package-any-width TEST install.debian)
+edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
+fault(package-build-kernel-dropped TEST install.debian)
+edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel program build-root\)]]
+     [[set(prof_freq_labels_kernel program)]])
+# The installed-package test: its i386 library left out of its
+# dependencies, and its import check blind to a versioned import.
+fault(autopkgtest-i386-dropped)
+edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
+fault(autopkgtest-versioned-import-missed)
+edit(debian/tests/check-imports [[__profile_frequency\(@\| \|\$\)]] [[__profile_frequency( |$)]])

@@ -44,6 +44,9 @@ else()
   list(APPEND options -DBUILD_TESTING=OFF -DPROF_FREQ_TESTS=OFF -DPROF_FREQ_TOOLS=OFF)
   set(archive "${WORK_DIR}/profiling/libprof-freq.a")
 endif()
+if(cell_UNIT)
+  list(APPEND options -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+endif()
 list(APPEND options ${cell_OPTIONS})
 
 if(refusal)
@@ -62,14 +65,34 @@ run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" "-DWORK_DIR=${W
     "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
 message(STATUS "${CHECK}: ${run_output}")
 
+# compile_line(<file regex> <variable>): the compile line of a source file
+# whose path matches, from the tree's compile_commands.json.
+function(compile_line file variable)
+  file(READ "${WORK_DIR}/compile_commands.json" commands)
+  string(REGEX MATCH "\"command\": \"[^\"]*\",[ \n]*\"file\": \"[^\"]*/${file}\"" command "${commands}")
+  if(NOT command)
+    message(FATAL_ERROR "${CHECK}: no compile line of ${file} in ${WORK_DIR}/compile_commands.json")
+  endif()
+  set(${variable} "${command}" PARENT_SCOPE)
+endfunction()
+
+# The unit's own compile line, which must keep the builder's flags that the
+# cell names.
+if(cell_UNIT)
+  compile_line("prof-freq\\.cc" command)
+  foreach(flag IN LISTS cell_UNIT)
+    if(NOT command MATCHES " ${flag} ")
+      message(FATAL_ERROR "${CHECK}: the unit's compile line lost ${flag}: ${command}")
+    endif()
+  endforeach()
+  list(JOIN cell_UNIT " " flags)
+  message(STATUS "${CHECK}: the unit's compile line keeps ${flags}")
+endif()
+
 # The parent's own compile line, which the library's directory must leave
 # as the parent made it.
 if(cell_KEPT)
-  file(READ "${WORK_DIR}/compile_commands.json" commands)
-  string(REGEX MATCH "\"command\": \"[^\"]*\",[ \n]*\"file\": \"[^\"]*/consumer\\.c\"" command "${commands}")
-  if(NOT command)
-    message(FATAL_ERROR "${CHECK}: no compile line of the parent's program in ${WORK_DIR}/compile_commands.json")
-  endif()
+  compile_line("consumer\\.c" command)
   foreach(flag IN LISTS cell_KEPT)
     if(NOT command MATCHES " ${flag} ")
       message(FATAL_ERROR "${CHECK}: the parent's program lost ${flag}: ${command}")

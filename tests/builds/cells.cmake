@@ -2,15 +2,16 @@
 # read by tests/builds/CMakeLists.txt:
 #   build_cell(<name> [LINKS] [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
 #              [LDFLAGS <linker flag>...] [PARENT <compile option>...] [KEPT <flag>...]
-#              [REFUSED <where> <regex>...])
+#              [UNIT <flag>...] [REFUSED <where> <regex>...])
 # OPTIONS are added to the configure line, last; FLAGS to the build's own C,
 # C++ and linker flags, LDFLAGS to its linker flags; PARENT builds the library
 # embedded in the tests' parent project, which applies these
 # add_compile_options; KEPT flags must stay on the compile line of the
-# parent's own program (its PARENT_PROGRAM). In every cell the archive must
-# pass symbols.cmake, except where REFUSED names the build under test (its
-# compiler, Clang or GNU, or compiler and pointer size, GNU-4): there
-# configure or the build must stop with a message that matches the regex.
+# parent's own program (its PARENT_PROGRAM), and UNIT flags on the unit's
+# own. In every cell the archive must pass symbols.cmake, except where
+# REFUSED names the build under test (its compiler, Clang or GNU, or compiler
+# and pointer size, GNU-4): there configure or the build must stop with a
+# message that matches the regex.
 # LINKS also builds programs that include the header, built the same way,
 # which must fail to link without the archive and import nothing with it.
 # NEEDS names what the cell needs beyond the build's compiler.
@@ -29,6 +30,8 @@ set(PROF_FREQ_CTEST_CELLS
     own-flags
     shared-libs
     fentry
+    fentry-between
+    parent-fentry
     record-mcount
     x32
     stack-protector)
@@ -67,6 +70,12 @@ build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
 # stops only where the option cannot be taken apart.
 set(gcc32_fentry GNU-4 "supported for 32-bit in combination with")
 build_cell(fentry FLAGS -mfentry REFUSED ${gcc32_fentry})
+# Taken off from between two flags, it leaves both, apart.
+build_cell(
+  fentry-between
+  OPTIONS -DCMAKE_BUILD_TYPE= "-DCMAKE_CXX_FLAGS=-O1 -mfentry -g"
+  UNIT -O1 -g
+  REFUSED ${gcc32_fentry})
 build_cell(fentry-config OPTIONS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG -mfentry")
 build_cell(
   parent-fentry

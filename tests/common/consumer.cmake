@@ -1,8 +1,12 @@
-# Builds the C program consumer/ against an installed prefix twice, through
-# find_package and through pkg-config, and runs both; then the README's
-# pkg-config line:
-#   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= -DWORK_DIR= -P consumer.cmake
+# Builds the C program consumer/ against an installed prefix through
+# find_package, in a C project and in one that enables C++ too, both linking
+# with the C driver, and through pkg-config, whose module carries the
+# project's version, and runs each; then the README's pkg-config line:
+#   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= [-DOTHER_WIDTH=<package dir>] -DWORK_DIR=
+#         -P consumer.cmake
 # LIBDIR is the prefix's library directory (lib, lib/i386-linux-gnu, ...).
+# OTHER_WIDTH is the directory of the other target's CMake package, which the
+# project's find_package must refuse.
 set(CHECK consumer)
 include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
@@ -18,8 +22,68 @@ function(check_consumer program)
   endif()
 endfunction()
 
-build_project("${consumer}" "${WORK_DIR}/cmake" "-DCMAKE_PREFIX_PATH=${PREFIX}")
-check_consumer("${WORK_DIR}/cmake/consumer")
+# link_language(<tree> <variable>): the language whose driver links the
+# consumer, as CMake's file API (codemodel-v2) answers it for the tree.
+function(link_language tree variable)
+  file(GLOB index "${tree}/.cmake/api/v1/reply/index-*.json")
+  if(NOT index)
+    message(FATAL_ERROR "${CHECK}: CMake's file API gave no reply in ${tree}")
+  endif()
+  file(READ "${index}" json)
+  string(JSON file GET "${json}" reply codemodel-v2 jsonFile)
+  file(READ "${tree}/.cmake/api/v1/reply/${file}" json)
+  string(JSON last LENGTH "${json}" configurations 0 targets)
+  math(EXPR last "${last} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${json}" configurations 0 targets ${i} name)
+    if(name STREQUAL "consumer")
+      string(JSON file GET "${json}" configurations 0 targets ${i} jsonFile)
+      file(READ "${tree}/.cmake/api/v1/reply/${file}" json)
+      string(JSON language GET "${json}" link language)
+      set(${variable} "${language}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${CHECK}: CMake's file API knows no target consumer in ${tree}")
+endfunction()
+
+# The archive holds C++ compiled without its run time: a C program links it
+# with the C driver, whether its project enables C++ or not.
+foreach(project c c-and-c++)
+  set(tree "${WORK_DIR}/cmake-${project}")
+  file(WRITE "${tree}/.cmake/api/v1/query/codemodel-v2" "")
+  set(cxx OFF)
+  if(project STREQUAL "c-and-c++")
+    set(cxx ON)
+  endif()
+  build_project("${consumer}" "${tree}" "-DCMAKE_PREFIX_PATH=${PREFIX}" "-DCONSUMER_CXX=${cxx}")
+  link_language("${tree}" language)
+  if(NOT language STREQUAL "C")
+    message(FATAL_ERROR "${CHECK}: in the ${project} project, the package links a C program with the ${language} "
+                        "driver")
+  endif()
+  check_consumer("${tree}/consumer")
+endforeach()
+
+# The other target's package, the one place the project may look, is
+# refused at find_package by its version file, which names its width, before
+# any link could fail on it.
+if(OTHER_WIDTH)
+  if(PROF_FREQ_POINTER_SIZE EQUAL 8)
+    set(width 32bit)
+  else()
+    set(width 64bit)
+  endif()
+  try_build("${consumer}" "${WORK_DIR}/other-width" "-Dprof-freq_DIR=${OTHER_WIDTH}"
+            -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+            -DCMAKE_FIND_USE_CMAKE_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  string(REGEX REPLACE "[ \n]+" " " said "${build_output}")
+  if(build_status EQUAL 0 OR NOT said MATCHES "prof-freq-config.cmake, version: ${PROF_FREQ_VERSION} \\(${width}\\)")
+    message(FATAL_ERROR "${CHECK}: find_package did not refuse the ${width} package in ${OTHER_WIDTH} "
+                        "(${build_status}):\n${build_output}")
+  endif()
+  message(STATUS "${CHECK}: find_package refuses the ${width} package")
+endif()
 
 # pkg-config, seeing only the prefix's modules, on the command line a user
 # types, with the build's own flags.
@@ -27,6 +91,17 @@ set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 run("${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq)
 separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
+# The module's version is the project's: at least it, and not the next.
+string(REGEX REPLACE "[0-9]+$" "" next "${PROF_FREQ_VERSION}")
+string(REGEX MATCH "[0-9]+$" patch "${PROF_FREQ_VERSION}")
+math(EXPR patch "${patch} + 1")
+string(APPEND next "${patch}")
+run("${PROF_FREQ_PKG_CONFIG}" "--atleast-version=${PROF_FREQ_VERSION}" prof-freq)
+execute_process(COMMAND "${PROF_FREQ_PKG_CONFIG}" "--atleast-version=${next}" prof-freq RESULT_VARIABLE status)
+if(status EQUAL 0)
+  message(FATAL_ERROR "${CHECK}: the module prof-freq is at least version ${next}, "
+                      "not the project's ${PROF_FREQ_VERSION}")
+endif()
 separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LINKER_FLAGS}")
 set(support "${CMAKE_CURRENT_LIST_DIR}/../../support")
 run("${CMAKE_C_COMPILER}" ${c_flags} "-I${support}" "${consumer}/consumer.c" "${support}/hook.c" ${pc_flags} -o
@@ -88,5 +163,6 @@ foreach(case modules none no-libs)
                         "__profile_frequency_needs_lprof_freq:\n${out}")
   endif()
 endforeach()
-message(STATUS "consumer: ${PREFIX} serves C programs through find_package and pkg-config; the README's line "
+message(STATUS "consumer: ${PREFIX} serves C programs through find_package, with the C driver, and pkg-config, "
+               "version ${PROF_FREQ_VERSION}; the README's line "
                "builds app.c with the module, and stops without it or without its Libs:")

@@ -1,5 +1,5 @@
 # Builds the four Debian packages twice, the first time with the package
-# build's own tests, which must have run every test labelled build-root, and
+# build's own tests, which must have passed those listed below, and
 # requires the two builds to be the same byte for byte; checks their fields
 # and contents and lints them; installs them into a scratch root with a dpkg
 # database of its own, checks each archive there and builds a C program of
@@ -45,20 +45,40 @@ run(sh -c [[ DEB_BUILD_OPTIONS= DEB_BUILD_PROFILES= "$0" "$1/first" "$1/first/wo
              wait "$first" && exit "$second" ]] "${source}/debian/build-packages" "${WORK_DIR}")
 set(dist "${WORK_DIR}/first")
 
-# The tests debian/rules must run: every test of the package build's own tree
-# labelled build-root (tests/CMakeLists.txt) passed in the first build of
-# each architecture, as its log shows.
+# The tests debian/rules must run, written here and nowhere else, so that a
+# group that loses the label build-root, which chooses them, shows as
+# missing: these groups whole, and these tests of others. Each of them that
+# the package build's tree of each architecture holds passed in its first
+# build, as the JUnit results that CTest wrote there say (debian/rules).
+set(package_build_groups stand-in kernel header)
+set(package_build_tests command.options archive.symbols install.prefix)
 foreach(arch amd64 i386)
   file(GLOB tree "${WORK_DIR}/first/work/${arch}/prof-freq-${version}/obj-*")
-  run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N -L "^build-root$")
-  string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" expected "${run_output}")
-  list(TRANSFORM expected REPLACE "^Test +#[0-9]+: " "")
-  file(STRINGS "${WORK_DIR}/first/work/${arch}.log" passed REGEX "Test +#[0-9]+: [^ ]+ \\.+ +Passed")
-  list(TRANSFORM passed REPLACE "^.*Test +#[0-9]+: ([^ ]+) .*$" "\\1")
-  list(LENGTH expected count)
-  if(count EQUAL 0)
-    message(FATAL_ERROR "${CHECK}: the package build's tree for ${arch} has no test labelled build-root")
+  run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N)
+  string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" listed "${run_output}")
+  list(TRANSFORM listed REPLACE "^Test +#[0-9]+: " "")
+  set(expected)
+  foreach(group IN LISTS package_build_groups)
+    set(tests ${listed})
+    list(FILTER tests INCLUDE REGEX "^${group}\\.")
+    if(NOT tests)
+      message(FATAL_ERROR "${CHECK}: the package build's tree for ${arch} has no ${group} test")
+    endif()
+    list(APPEND expected ${tests})
+  endforeach()
+  foreach(test IN LISTS package_build_tests)
+    if(NOT test IN_LIST listed)
+      message(FATAL_ERROR "${CHECK}: the package build's tree for ${arch} has no test ${test}")
+    endif()
+    list(APPEND expected ${test})
+  endforeach()
+  set(results "${tree}/build-root-results.xml")
+  if(NOT EXISTS "${results}")
+    message(FATAL_ERROR "${CHECK}: the package build for ${arch} left no test results (${results})")
   endif()
+  file(READ "${results}" results)
+  string(REGEX MATCHALL "<testcase name=\"[^\"]+\"[^>]* status=\"run\"" passed "${results}")
+  list(TRANSFORM passed REPLACE "^<testcase name=\"([^\"]+)\".*$" "\\1")
   set(missing ${expected})
   if(passed)
     list(REMOVE_ITEM missing ${passed})
@@ -68,7 +88,9 @@ foreach(arch amd64 i386)
     message(FATAL_ERROR "${CHECK}: the package build for ${arch} did not pass ${missing}, which debian/rules must run")
   endif()
 endforeach()
-message(STATUS "${CHECK}: the package build's own tests ran for both architectures: all those labelled build-root")
+list(JOIN package_build_groups ", " groups)
+list(JOIN package_build_tests ", " tests)
+message(STATUS "${CHECK}: the package build's own tests passed for both architectures: ${groups} whole, and ${tests}")
 
 set(arches amd64 i386)
 set(packages libprof-freq-dev profile-frequency)
@@ -205,10 +227,11 @@ foreach(arch IN LISTS arches)
   message(STATUS "${CHECK}: the ${arch} command: ${printed}")
 endforeach()
 
-# Each target's archive, checked and linked as the build under test would;
-# for i386, that build made 32-bit through the project's toolchain file, which
-# puts -m32 in the flags of every project built; the one command line that the
-# consumer check writes itself takes it here.
+# Each target's archive, checked and linked as the build under test would,
+# with the other target's CMake package refused; for i386, that build made
+# 32-bit through the project's toolchain file, which puts -m32 in the flags
+# of every project built; the one command line that the consumer check
+# writes itself takes it here.
 set(build_amd64 "${BUILD}")
 set(build_i386 "${WORK_DIR}/build-i386.cmake")
 set(toolchain "${source}/cmake/i386-linux-gnu.cmake")
@@ -217,12 +240,18 @@ file(WRITE "${build_i386}" "include([==[${BUILD}]==])\n"
                            "set(PROF_FREQ_POINTER_SIZE 4 CACHE INTERNAL \"\")\n"
                            "set(PROF_FREQ_C_FLAGS [==[-m32 ${PROF_FREQ_C_FLAGS}]==] CACHE INTERNAL \"\")\n"
                            "set(PROF_FREQ_EXE_LINKER_FLAGS [==[-m32 ${PROF_FREQ_EXE_LINKER_FLAGS}]==] CACHE INTERNAL \"\")\n")
+# The other target's CMake package must refuse each target's projects.
+set(other_amd64 i386)
+set(other_i386 amd64)
 foreach(arch IN LISTS arches)
   set(libdir "lib/${triplet_${arch}}")
+  set(other "${root}/usr/lib/${triplet_${other_${arch}}}/cmake/prof-freq")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a"
       "-DWORK_DIR=${WORK_DIR}/symbols-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
-      "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
+      "-DOTHER_WIDTH=${other}" "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P
+      "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
 endforeach()
 message(STATUS "${CHECK}: two builds alike byte for byte; four packages lint clean, install side by side, "
-               "serve C programs of both targets, and carry a command that runs")
+               "serve C programs of both targets, refuse projects of the other width, and carry a command "
+               "that runs")

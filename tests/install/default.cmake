@@ -4,7 +4,9 @@
 # where they are promised: through the toolchain file, the library in
 # lib/i386-linux-gnu and neither the command nor its page, which come only
 # with --component Runtime; on the host, the library in lib with the command
-# and its page. The places are fixed here, never read back from the build:
+# and its page. The places are fixed here, never read back from the build.
+# Then, configured again with a builder's own
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with those modes:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
@@ -59,3 +61,19 @@ if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
 endif()
 installed(${library} ${command})
 message(STATUS "${CHECK}: ${libdir} holds the library; the command comes by default only on the host")
+
+# A builder's own directory modes, 0750, are the ones the install makes, the
+# prefix's among them, under a umask that would let more through.
+# The tree is configured again with them (run() hands on the list whole).
+set(modes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+list(JOIN modes "\\;" modes)
+run("${CMAKE_COMMAND}" "-DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS=${modes}" "${build}")
+set(prefix "${WORK_DIR}/builder-modes")
+run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}"
+    --component Development)
+run(find "${prefix}" -type d ! -perm 0750)
+if(run_output)
+  message(FATAL_ERROR "${CHECK}: with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not "
+                      "0750:\n${run_output}")
+endif()
+message(STATUS "${CHECK}: a builder's CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS gives the directories its modes")

@@ -5,10 +5,11 @@
 set(CHECK install.prefix)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 set(libdir "${CMAKE_INSTALL_LIBDIR}")
-set(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+set(install_tree "${CMAKE_COMMAND}" --install "${BUILD_DIR}")
 if(CONFIG)
-  list(APPEND install --config "${CONFIG}")
+  list(APPEND install_tree --config "${CONFIG}")
 endif()
+set(install ${install_tree} --prefix "${PREFIX}")
 file(REMOVE_RECURSE "${PREFIX}")
 
 # modes(<variable>): what differs from the expected modes in the prefix:
@@ -44,6 +45,22 @@ modes(wrong)
 if(wrong)
   message(FATAL_ERROR "${CHECK}: under umask 077 these have the wrong mode:\n${wrong}")
 endif()
+
+# A staged install, as a packager makes one, under the strictest umask: the
+# relative DESTDIR is taken from the working directory, and every directory
+# the install makes there, the stage itself among them, comes out 0755.
+set(staging "${PREFIX}-staging")
+file(REMOVE_RECURSE "${staging}")
+file(MAKE_DIRECTORY "${staging}")
+run(sh -c [[umask 077 && cd "$0" && DESTDIR=stage exec "$@"]] "${staging}" ${install_tree} --prefix /usr/local)
+if(NOT EXISTS "${staging}/stage/usr/local/include/prof-freq.h")
+  message(FATAL_ERROR "${CHECK}: DESTDIR=stage did not install into ${staging}/stage")
+endif()
+run(find "${staging}/stage" -type d ! -perm 0755)
+if(run_output)
+  message(FATAL_ERROR "${CHECK}: under umask 077 the staged install made these directories, not 0755:\n${run_output}")
+endif()
+file(REMOVE_RECURSE "${staging}")
 
 # As root, a user's pkg-config finds the module that an install under umask
 # 077 made, in a scratch prefix of the temporary directory, where the
