@@ -12,7 +12,9 @@
 # compiler, Clang or GNU, or compiler and pointer size, GNU-4): there
 # configure or the build must stop with a message that matches the regex.
 # LINKS also builds programs that include the header, built the same way,
-# which must fail to link without the archive and import nothing with it.
+# which must fail to link without the archive and import nothing with it,
+# and a user's shared object that links it, which must call its own copy
+# however it is loaded.
 # NEEDS names what the cell needs beyond the build's compiler.
 # PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
 # way the build has broken; the rest carry the label matrix.
