@@ -50,8 +50,13 @@ int __profile_frequency(void) PROF_FREQ_NOEXCEPT PROF_FREQ_OWN;
 #else
 #define PROF_FREQ_KEEP __attribute__((__used__))
 #endif
-/* NOLINTNEXTLINE(cppcoreguidelines-interfaces-global-init): an address, fixed at link time */
+/* A constant address, fixed at link time, of a function; (void) is C's way to
+ * say that it takes no arguments. */
+/* NOLINTBEGIN(cppcoreguidelines-interfaces-global-init,cppcoreguidelines-avoid-non-const-global-variables) */
+/* NOLINTBEGIN(modernize-redundant-void-arg) */
 static int (*const __profile_frequency_link_check)(void) PROF_FREQ_KEEP = __profile_frequency;
+/* NOLINTEND(modernize-redundant-void-arg) */
+/* NOLINTEND(cppcoreguidelines-interfaces-global-init,cppcoreguidelines-avoid-non-const-global-variables) */
 #undef PROF_FREQ_KEEP
 #endif
 

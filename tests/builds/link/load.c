@@ -36,7 +36,7 @@ static int preloaded(const char* name, const char* object)
   const char* file = definer(name);
   const char* base = file == NULL ? NULL : strrchr(file, '/');
   if (base == NULL || strcmp(base + 1, object) != 0) {
-    fprintf(stderr, "load: %s resolves to %s, not to the preloaded %s\n", name, file ? file : "nothing", object);
+    (void)fprintf(stderr, "load: %s resolves to %s, not to the preloaded %s\n", name, file ? file : "nothing", object);
     return 0;
   }
   return 1;
@@ -44,21 +44,47 @@ static int preloaded(const char* name, const char* object)
 
 static void report(const char* what, int (*call)(void))
 {
-  unsigned long before = hook_calls();
-  int rate = call();
-  printf("%s %d %lu\n", what, rate, hook_calls() - before);
+  const unsigned long before = hook_calls();
+  const int rate = call();
+  (void)printf("%s %d %lu\n", what, rate, hook_calls() - before);
 }
+
+#if !defined(LINKED)
+/* dlopen()s path RTLD_NOW and, with how local or global, calls function. */
+static int load(const char* how, const char* path, const char* function)
+{
+  const int refused = strcmp(how, "refused") == 0;
+  void* const object = dlopen(path, RTLD_NOW | (strcmp(how, "global") == 0 ? RTLD_GLOBAL : RTLD_LOCAL));
+  void* symbol = NULL;
+  int (*call)(void) = NULL;
+  if (refused) {
+    if (object != NULL) {
+      (void)fprintf(stderr, "load: %s loaded\n", path);
+      return 1;
+    }
+    (void)printf("refused %s\n", dlerror());
+    return 0;
+  }
+  if (object == NULL || (symbol = dlsym(object, function)) == NULL) {
+    (void)fprintf(stderr, "load: %s\n", dlerror());
+    return 1;
+  }
+  memcpy(&call, &symbol, sizeof call);
+  report("loaded", call);
+  return 0;
+}
+#endif
 
 int main(int argc, char** argv)
 {
   const char* how = argc > 1 ? argv[1] : "";
-  int refused = strcmp(how, "refused") == 0;
+  const int refused = strcmp(how, "refused") == 0;
   if (!preloaded("__profile_frequency", "libstand-in.so")) {
     return 2;
   }
   if (refused ? definer("__profile_frequency_needs_lprof_freq") != NULL
               : !preloaded("__profile_frequency_needs_lprof_freq", "libstand-in-alias.so")) {
-    fprintf(stderr, "load: the header's name is %s\n", refused ? "defined" : "not the preloaded one");
+    (void)fprintf(stderr, "load: the header's name is %s\n", refused ? "defined" : "not the preloaded one");
     return 2;
   }
   report("own", __profile_frequency);
@@ -66,36 +92,10 @@ int main(int argc, char** argv)
   report("loaded", user_rate);
   return 0;
 #else
-  {
-    void* object;
-    void* symbol;
-    int (*call)(void);
-    int mode = RTLD_NOW | (strcmp(how, "global") == 0 ? RTLD_GLOBAL : RTLD_LOCAL);
-    if (argc < (refused ? 3 : 4) || (!refused && strcmp(how, "local") != 0 && strcmp(how, "global") != 0)) {
-      fprintf(stderr, "usage: load local|global <object> <function> | load refused <object>\n");
-      return 2;
-    }
-    object = dlopen(argv[2], mode);
-    if (refused) {
-      if (object != NULL) {
-        fprintf(stderr, "load: %s loaded\n", argv[2]);
-        return 1;
-      }
-      printf("refused %s\n", dlerror());
-      return 0;
-    }
-    if (object == NULL) {
-      fprintf(stderr, "load: %s\n", dlerror());
-      return 1;
-    }
-    symbol = dlsym(object, argv[3]);
-    if (symbol == NULL) {
-      fprintf(stderr, "load: %s\n", dlerror());
-      return 1;
-    }
-    memcpy(&call, &symbol, sizeof call);
-    report("loaded", call);
-    return 0;
+  if (refused ? argc != 3 : argc != 4 || (strcmp(how, "local") != 0 && strcmp(how, "global") != 0)) {
+    (void)fprintf(stderr, "usage: load local|global <object> <function> | load refused <object>\n");
+    return 2;
   }
+  return load(how, argv[2], argv[3]);
 #endif
 }
