@@ -62,9 +62,9 @@ extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) 
 }
 
 // The name by which every file that includes the header calls the routine.
-// Hidden, so that such a file's object cannot link or load without its own
-// copy of this one, and its calls bind to that copy when it is linked: no
-// object loaded or preloaded before it can take their place, as one that
-// exports __profile_frequency would.
+// Hidden: only the copy that the file's own object links from the archive
+// can satisfy it, and the link binds the calls to that copy, where no object
+// loaded or preloaded before it can take its place, as one that exports
+// __profile_frequency would.
 extern "C" __attribute__((visibility("hidden"), alias("__profile_frequency"))) int __profile_frequency_needs_lprof_freq(
     void) noexcept;
