@@ -94,9 +94,10 @@ if(NOT undefined STREQUAL "mcount;setitimer")
   list(APPEND faults "undefined: expected exactly mcount and setitimer, got '${undefined}'")
 endif()
 
-# The first call the routine's relocations name is mcount's.
+# The first call the routine's relocations name is mcount's. The disassembly
+# may head the routine with its alias's name, at the same address.
 run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}")
-string(REGEX MATCH "<__profile_frequency>:\n.*" body "${run_output}")
+string(REGEX MATCH "<__profile_frequency(_needs_lprof_freq)?>:\n.*" body "${run_output}")
 string(REGEX MATCH "R_[A-Z0-9_]+[ \t]+(mcount|setitimer)" first "${body}")
 if(NOT CMAKE_MATCH_1 STREQUAL "mcount")
   list(APPEND faults "__profile_frequency does not call mcount on entry (first call named: '${CMAKE_MATCH_1}')")
