@@ -4,9 +4,9 @@
  *   load local|global <object> <function>   dlopen()s the object, RTLD_NOW
  *   load refused <object>                   requires dlopen() to fail
  *   linked                                  (built with LINKED) calls user_rate
- * Before it loads anything it requires the names to resolve to the
- * stand-ins (and, for refused, the header's name to resolve to nothing), so
- * that nothing it loads can bind another library's routine. */
+ * Before it calls or opens anything it requires the names to resolve to the
+ * stand-ins (and, for refused, the header's name to resolve to nothing): what
+ * it loads, or linked loaded at its start, binds nothing else. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <prof-freq.h>
