@@ -21,12 +21,6 @@ static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decl
               "timeval fields must be signed");
 #endif
 
-// What every file that includes the header refers to, so that its program
-// cannot link without this object, and gets this routine with it. Exported
-// as the routine is, for programs linked against a shared object made from
-// the archive.
-extern "C" __attribute__((visibility("default"))) const char __profile_frequency_needs_lprof_freq = 0;
-
 // Exported even from a build with -fvisibility=hidden: a shared object made
 // from the archive must still offer the routine.
 extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) noexcept
@@ -56,12 +50,21 @@ extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) 
   off.it_value.tv_usec = 0;
   (void)setitimer(ITIMER_REAL, &off, &tim);
 
-  // Only the microseconds count. Below 2 us there is no usable rate; above a
-  // second the rate truncates to 0, which lets the division stay in 32 bits
-  // whatever the width of suseconds_t.
+  // Only the microseconds count: a read-back of 1.5 s gives 2 Hz. Below 2 us
+  // there is no usable rate; a tv_usec above 1,000,000 gives 0, as the
+  // division would, and the bound keeps the division in 32 bits whatever the
+  // width of suseconds_t.
   const auto usec = tim.it_interval.tv_usec;
   if (usec < 2 || usec > 1000000) {
     return 0;
   }
   return 1000000 / static_cast<int>(usec);
 }
+
+// The name by which every file that includes the header calls the routine.
+// Hidden: only the copy that the file's own object links from the archive
+// can satisfy it, and the link binds the calls to that copy, where no object
+// loaded or preloaded before it can take its place, as one that exports
+// __profile_frequency would.
+extern "C" __attribute__((visibility("hidden"), alias("__profile_frequency"))) int __profile_frequency_needs_lprof_freq(
+    void) noexcept;

@@ -132,13 +132,11 @@ fault(header-guard-broken)
 edit(profiling/prof-freq.h [[#define PROF_FREQ_H]] [[#define PROF_FREQ_HEADER_H]])
 fault(visibility-hidden)
 edit(profiling/prof-freq.cc [[visibility\("default"\)(\)\) int)]] [[visibility("hidden")\1]])
-fault(link-symbol-hidden)
-edit(profiling/prof-freq.cc [[visibility\("default"\)(\)\) const char)]] [[visibility("hidden")\1]])
 # The header's reference to the archive: gone, or lost to --gc-sections.
 fault(link-reference-dropped)
 edit(profiling/prof-freq.h [[&& !defined\(PROF_FREQ_DEFINING\)]] [[&& 0]])
 fault(link-reference-not-retained)
-edit(profiling/prof-freq.h [[used, retain]] [[used]])
+edit(profiling/prof-freq.h [[__used__, __retain__]] [[__used__]])
 # The install's directory modes left to the umask.
 fault(install-modes-unset)
 edit(CMakeLists.txt [[file\(CHMOD "\$\{dir\}"]] [[message(STATUS "${dir}"]])
@@ -314,3 +312,13 @@ fault(autopkgtest-i386-dropped)
 edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
 fault(autopkgtest-versioned-import-missed)
 edit(debian/tests/check-imports [[__profile_frequency\(@\| \|\$\)]] [[__profile_frequency( |$)]])
+# The header's callers bind to their own object's copy through the hidden
+# alias: the header naming the routine itself, the alias exported, the
+# attributes in the words a caller's macros can take.
+fault(header-alias-dropped)
+edit(profiling/prof-freq.h [[#define PROF_FREQ_OWN __asm__\("__profile_frequency_needs_lprof_freq"\)]] [[#define PROF_FREQ_OWN]])
+fault(alias-exported)
+edit(profiling/prof-freq.cc [[visibility\("hidden"\), alias]] [[visibility("default"), alias]])
+fault(header-attributes-plain)
+edit(profiling/prof-freq.h [[__has_attribute\(__retain__\)]] [[__has_attribute(retain)]])
+edit(profiling/prof-freq.h [[__attribute__\(\(__used__, __retain__\)\)]] [[__attribute__((used, retain))]])

@@ -3,7 +3,9 @@
 # refusal from this compiler and target, that configure or the build stops
 # with it. A cell that LINKS then builds the programs of link/ as it builds
 # the library: without the archive each must fail to link on the symbol the
-# header refers to; with it, none may import __profile_frequency:
+# header refers to; with it, none may import __profile_frequency; and a
+# shared object built with the archive must call its own copy wherever it is
+# loaded, one built without it fail to load and to link:
 #   cmake -DBUILD=<build-under-test.cmake> -DCELL=<cell description> -DWORK_DIR= -P cell.cmake
 # The tree in WORK_DIR is kept, so that a second run only rebuilds.
 get_filename_component(CHECK "${CELL}" NAME_WE)
@@ -110,7 +112,7 @@ set(programs calls-c calls-c++ includes-only)
 set(linked "${WORK_DIR}-link")
 build_project("${CMAKE_CURRENT_LIST_DIR}/link" "${linked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
               "-DARCHIVE=${archive}" ${link_options})
-foreach(program IN LISTS programs)
+foreach(program IN LISTS programs ITEMS linked)
   file(REMOVE "${linked}/${program}-unlinked")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" --build "${linked}" --target ${program}-unlinked
@@ -120,7 +122,9 @@ foreach(program IN LISTS programs)
   if(status EQUAL 0 OR EXISTS "${linked}/${program}-unlinked")
     message(FATAL_ERROR "${CHECK}: ${program} linked without the archive:\n${out}")
   endif()
-  if(NOT out MATCHES "undefined (reference to|symbol:) .?__profile_frequency_needs_lprof_freq")
+  # linked-unlinked takes the archive, whose hidden alias cannot serve the
+  # shared object it links.
+  if(NOT out MATCHES "(undefined (reference to|symbol:)|hidden symbol) .?__profile_frequency_needs_lprof_freq")
     message(FATAL_ERROR "${CHECK}: ${program} failed without the archive, but not on "
                         "__profile_frequency_needs_lprof_freq:\n${out}")
   endif()
@@ -134,3 +138,54 @@ foreach(program IN LISTS programs)
 endforeach()
 message(STATUS "${CHECK}: programs that include the header fail to link without the archive, naming "
                "__profile_frequency_needs_lprof_freq, and import nothing with it")
+
+# A user's shared object that links the archive, loaded the four ways with
+# the stand-ins preloaded, which export both the routine's name and the
+# header's: each call must give the answer of the loading program's own copy
+# of the archive, not the stand-ins', and run the counting hook once, as
+# only an archive's instrumented routine does.
+set(rate 4242)
+foreach(object libstand-in.so libstand-in-alias.so libuser.so libsecond.so)
+  check_ours("${linked}/${object}")
+endforeach()
+set(preload "LD_PRELOAD=${linked}/libstand-in.so:${linked}/libstand-in-alias.so")
+foreach(load "local;libuser.so;user_rate" "global;libuser.so;user_rate" "local;libsecond.so;second_rate" "linked")
+  list(POP_FRONT load how)
+  if(how STREQUAL "linked")
+    set(command "${linked}/linked")
+  else()
+    list(POP_FRONT load object function)
+    set(command "${linked}/load" ${how} "${linked}/${object}" ${function})
+  endif()
+  list(GET command 0 program)
+  check_ours("${program}")
+  run("${CMAKE_COMMAND}" -E env "${preload}" ${command})
+  if(NOT run_output MATCHES "^own (-?[0-9]+) ([0-9]+)\nloaded (-?[0-9]+) ([0-9]+)\n$"
+     OR CMAKE_MATCH_1 EQUAL rate
+     OR NOT CMAKE_MATCH_2 EQUAL 1
+     OR NOT CMAKE_MATCH_3 EQUAL CMAKE_MATCH_1
+     OR NOT CMAKE_MATCH_4 EQUAL 1)
+    list(JOIN command " " command)
+    message(FATAL_ERROR "${CHECK}: ${command}: expected the program's own answer, not ${rate}, with one hook "
+                        "call each (\"own <rate> 1\", \"loaded <rate> 1\"), got:\n${run_output}")
+  endif()
+  set(answer "${CMAKE_MATCH_1}")
+endforeach()
+message(STATUS "${CHECK}: a shared object that links the archive answers ${answer}, its own copy's, "
+               "loaded local, global, through another and linked, with ${rate} preloaded")
+
+# One that misses the archive needs the header's name, fails to load on it
+# with the routine's stand-in alone preloaded, and fails to link into a
+# program (above, linked-unlinked).
+run("${PROF_FREQ_READELF}" --dyn-syms -W "${linked}/libuser-unlinked.so")
+if(NOT run_output MATCHES " UND +__profile_frequency_needs_lprof_freq\n")
+  message(FATAL_ERROR "${CHECK}: libuser-unlinked.so does not need __profile_frequency_needs_lprof_freq:\n${run_output}")
+endif()
+run("${CMAKE_COMMAND}" -E env "LD_PRELOAD=${linked}/libstand-in.so" "${linked}/load" refused
+    "${linked}/libuser-unlinked.so")
+if(NOT run_output MATCHES "refused [^\n]*undefined symbol: __profile_frequency_needs_lprof_freq")
+  message(FATAL_ERROR "${CHECK}: libuser-unlinked.so did not fail to load on "
+                      "__profile_frequency_needs_lprof_freq:\n${run_output}")
+endif()
+message(STATUS "${CHECK}: one that misses the archive fails to load and to link, on "
+               "__profile_frequency_needs_lprof_freq")

@@ -13,7 +13,9 @@
 # and pointer size, GNU-4): there configure or the build must stop with a
 # message that matches the regex.
 # LINKS also builds programs that include the header, built the same way,
-# which must fail to link without the archive and import nothing with it.
+# which must fail to link without the archive and import nothing with it,
+# and a user's shared object that links it, which must call its own copy
+# however it is loaded.
 # NEEDS names what the cell needs beyond the build's compiler.
 # PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
 # way the build has broken; the rest carry the label matrix.
@@ -37,10 +39,10 @@ set(PROF_FREQ_CTEST_CELLS
     stack-protector)
 
 build_cell(O0 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
-build_cell(O1 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
+build_cell(O1 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O1)
 build_cell(O2 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O2)
-build_cell(O3 OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O3)
-build_cell(Os OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -Os)
+build_cell(O3 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O3)
+build_cell(Os LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -Os)
 build_cell(Debug OPTIONS -DCMAKE_BUILD_TYPE=Debug)
 build_cell(Release OPTIONS -DCMAKE_BUILD_TYPE=Release)
 build_cell(RelWithDebInfo OPTIONS -DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -1,14 +1,15 @@
 # Checks what the unit's archive holds and needs:
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR=<dir> -P symbols.cmake
 # It must hold machine code for the target, not LTO bytecode; define
-# __profile_frequency, unmangled, which calls mcount before setitimer, and
-# beside it only the read-only __profile_frequency_needs_lprof_freq that the
-# header refers to; need exactly setitimer and mcount, besides what the
+# __profile_frequency, unmangled and of default visibility, which calls
+# mcount before setitimer, and beside it only its hidden alias
+# __profile_frequency_needs_lprof_freq, the name the header gives its
+# callers; need exactly setitimer and mcount, besides what the
 # toolchain resolves itself (the GOT, i386 PC thunks) and, in a sanitized
 # build, the sanitizers' own run time and AddressSanitizer's indicator beside
 # an exported object; hold no writable data at all, not even a local static
 # that nm -g would not list; and go into a shared object that exports the
-# routine and that symbol.
+# routine and not its alias.
 set(CHECK symbols)
 include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 set(faults)
@@ -74,35 +75,48 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT undefined)
 list(REMOVE_DUPLICATES undefined)
-if(NOT defined STREQUAL "__profile_frequency:T;__profile_frequency_needs_lprof_freq:R")
-  list(APPEND faults "defined: expected exactly __profile_frequency (text) and __profile_frequency_needs_lprof_freq "
-                     "(read-only data), got '${defined}'")
+if(NOT defined STREQUAL "__profile_frequency:T;__profile_frequency_needs_lprof_freq:T")
+  list(APPEND faults "defined: expected exactly __profile_frequency and __profile_frequency_needs_lprof_freq "
+                     "(text), got '${defined}'")
+endif()
+
+# Symbols read "num: value size type bind visibility section name": the
+# routine of default visibility, its alias hidden, at the same address.
+run("${PROF_FREQ_READELF}" -s -W "${ARCHIVE}")
+set(routine "FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency")
+set(alias "FUNC +GLOBAL +HIDDEN +[0-9]+ __profile_frequency_needs_lprof_freq")
+if(NOT run_output MATCHES " ([0-9a-f]+) +[0-9]+ ${routine}\n"
+   OR NOT run_output MATCHES " ${CMAKE_MATCH_1} +[0-9]+ ${alias}\n")
+  list(APPEND faults "expected __profile_frequency of default visibility and __profile_frequency_needs_lprof_freq, "
+                     "hidden, at its address:\n${run_output}")
 endif()
 if(NOT undefined STREQUAL "mcount;setitimer")
   list(APPEND faults "undefined: expected exactly mcount and setitimer, got '${undefined}'")
 endif()
 
-# The first call the routine's relocations name is mcount's.
+# The first call the routine's relocations name is mcount's. The disassembly
+# may head the routine with its alias's name, at the same address.
 run("${PROF_FREQ_OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}")
-string(REGEX MATCH "<__profile_frequency>:\n.*" body "${run_output}")
+string(REGEX MATCH "<__profile_frequency(_needs_lprof_freq)?>:\n.*" body "${run_output}")
 string(REGEX MATCH "R_[A-Z0-9_]+[ \t]+(mcount|setitimer)" first "${body}")
 if(NOT CMAKE_MATCH_1 STREQUAL "mcount")
   list(APPEND faults "__profile_frequency does not call mcount on entry (first call named: '${CMAKE_MATCH_1}')")
 endif()
 
-# Position-independent code with default visibility: a shared object linked
-# from the archive needs no text relocations and exports the routine, and the
-# symbol that programs including the header refer to.
+# Position-independent code: a shared object linked from the archive needs
+# no text relocations, and exports the routine but not the alias, which only
+# the object's own callers may reach.
 try_build("${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}" "-DARCHIVE=${ARCHIVE}")
 if(NOT build_status EQUAL 0)
   list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${build_output}")
 else()
-  run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${WORK_DIR}/libwhole-archive.so")
-  foreach(symbol "__profile_frequency T" "__profile_frequency_needs_lprof_freq R")
-    if(NOT run_output MATCHES "(^|\n)${symbol} ")
-      list(APPEND faults "a shared object linked from it does not export ${symbol}")
-    endif()
-  endforeach()
+  run("${PROF_FREQ_NM}" -D --format=posix "${WORK_DIR}/libwhole-archive.so")
+  if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")
+    list(APPEND faults "a shared object linked from it does not export __profile_frequency")
+  endif()
+  if(run_output MATCHES "(^|\n)__profile_frequency_needs_lprof_freq ")
+    list(APPEND faults "a shared object linked from it exports __profile_frequency_needs_lprof_freq")
+  endif()
 endif()
 
 if(faults)
@@ -110,4 +124,4 @@ if(faults)
   message(FATAL_ERROR "symbols: ${ARCHIVE}:\n  ${faults}")
 endif()
 message(STATUS "symbols: ${ARCHIVE}: machine code, mcount on entry, needs only mcount and setitimer, "
-               "holds no data, exported from a shared object")
+               "holds no data, exported from a shared object, its alias hidden")

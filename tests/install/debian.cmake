@@ -193,12 +193,14 @@ endif()
 
 # A dpkg database of its own: nothing touches the machine's. Both -dev
 # packages side by side, and the amd64 command, whose C library is not in
-# this root (hence --force-depends for it alone).
+# this root, nor the development files the -dev packages depend on (hence
+# --force-depends).
 file(MAKE_DIRECTORY "${root}/var/lib/dpkg/info" "${root}/var/lib/dpkg/updates")
 file(TOUCH "${root}/var/lib/dpkg/status")
 set(dpkg dpkg "--root=${root}" --log=/dev/null --force-not-root)
 run(${dpkg} --add-architecture i386)
-run(${dpkg} --install "${dist}/libprof-freq-dev_${version}_amd64.deb" "${dist}/libprof-freq-dev_${version}_i386.deb")
+run(${dpkg} --install --force-depends "${dist}/libprof-freq-dev_${version}_amd64.deb"
+    "${dist}/libprof-freq-dev_${version}_i386.deb")
 run(${dpkg} --install --force-depends "${dist}/profile-frequency_${version}_amd64.deb")
 run(dpkg-query "--admindir=${root}/var/lib/dpkg" -W -f=\${Package}:\${Architecture}\ \${Status}\\n)
 foreach(installed libprof-freq-dev:amd64 libprof-freq-dev:i386 profile-frequency:amd64)
