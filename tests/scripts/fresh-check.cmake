@@ -1,5 +1,5 @@
 # scripts/fresh-check's bookkeeping, on a copy of the script with the README
-# and its reader, and with stub-root.sh.in standing in for every root
+# and its reader, and with stub-root.sh standing in for every root
 # (--stub): no root is made and nothing is installed.
 # - --plan passes on the README as it stands;
 # - a run where every command works passes, one line and one count a step of
@@ -27,21 +27,21 @@ function(tree name text)
   file(WRITE "${WORK_DIR}/${name}/README.md" "${text}")
 endfunction()
 
-# fresh_check(<tree> <argument>...): runs the tree's scripts/fresh-check;
-# sets status and output.
+# fresh_check(<tree> <argument>...): runs the tree's scripts/fresh-check,
+# with what a stub root reads (stub-root.sh); sets status and output.
 function(fresh_check name)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${cmake_dir}:$ENV{PATH}" "${WORK_DIR}/${name}/scripts/fresh-check"
-                          ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${cmake_dir}:$ENV{PATH}" "STUB_MODE=${MODE}"
+                          "STUB_FAULT=${FAULT}" "STUB_HZ=${HZ}" "STUB_WORK=${WORK_DIR}"
+                          "${WORK_DIR}/${name}/scripts/fresh-check" ${ARGN}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(status "${status}" PARENT_SCOPE)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
 # stub_run(<case> <tree> <mode> <fault>): fresh-check --stub of the mode,
-# with the stub root of that mode and fault.
+# with a stub root of that mode and fault.
 function(stub_run case name MODE FAULT)
-  configure_file("${CMAKE_CURRENT_LIST_DIR}/stub-root.sh.in" "${WORK_DIR}/stub-${case}.sh" @ONLY)
-  file(CHMOD "${WORK_DIR}/stub-${case}.sh" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  fresh_check(${name} --arch ${MODE} --stub "${WORK_DIR}/stub-${case}.sh" --work "${WORK_DIR}/work-${case}")
+  fresh_check(${name} --arch ${MODE} --stub "${CMAKE_CURRENT_LIST_DIR}/stub-root.sh" --work "${WORK_DIR}/work-${case}")
   set(status "${status}" PARENT_SCOPE)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
@@ -83,6 +83,8 @@ endif()
 set(HZ ${CMAKE_MATCH_1})
 
 tree(tree "${readme}")
+set(MODE "")
+set(FAULT "")
 fresh_check(tree --plan)
 expect("--plan" 0)
 foreach(mode amd64 i386)
