@@ -17,7 +17,7 @@ esac
 # The target of the last program built in ~/DIR, for readelf.
 state="$STUB_WORK/$STUB_MODE-class-$(printf '%s' "$2" | tr / -)"
 case $3 in
-*'cc -m32 app.c'*) echo ELF32 >"$state" ;;
+*'cc -m32 app.c'* | *'CFLAGS=-m32 cmake '*) echo ELF32 >"$state" ;;
 *'cc app.c'* | 'cmake -S . -B build && cmake --build build' | 'meson setup build'*) echo ELF64 >"$state" ;;
 'readelf -h '*) echo "  Class:                             $(cat "$state")" ;;
 ./a.out | ./app | ./build/app) echo "0 Hz" ;;
