@@ -118,12 +118,13 @@ stub_run(runs-on-i386 tree i386 "silent scripts/run")
 expect("scripts/run goes on, on i386" 1 "FAILED at 'expect exit 1' ('scripts/run' exited 0, "
        "fresh-check: i386: FAILED: 1 of ${steps_i386} steps (")
 
-string(REPLACE "x86_64: profiling frequency: 0 Hz" "x86_64: profiling frequency: 1 Hz" other "${readme}")
+string(REGEX MATCH "^[^\n]+" first "${readme_output_1}")
+string(REPLACE "\n${first}\n" "\nother: ${first}\n" other "${readme}")
 tree(other-output "${other}")
 stub_run(other-output other-output amd64 "")
 expect("the README shows other output" 1
        "fresh-check: amd64 main: root scripts/run: FAILED at 'expect tail output-1.txt' (after 'scripts/run', "
-       "    the README shows:\n      x86_64: profiling frequency: 1 Hz (no usable interval)\n" "fresh-check: amd64: FAILED: 2 of ${steps_amd64} steps (")
+       "    the README shows:\n      other: ${first}\n" "fresh-check: amd64: FAILED: 2 of ${steps_amd64} steps (")
 
 string(REPLACE "\n```sh\nscripts/test\n```\n" "\n```sh\nscripts/test\nscripts/test --frobnicate\n```\n" unreplayed "${readme}")
 if(unreplayed STREQUAL readme)
