@@ -32,7 +32,7 @@ scripts/setup)
   echo "usage: scripts/setup [--list] run|package|test|fresh" >&2
   exit 2
   ;;
-'scripts/setup --list '*) printf '%s\n' cmake dpkg-dev ;;
+'scripts/setup --list '*) printf '%s\n' clang-tidy dpkg-dev ;;
 'mandoc '*) echo "__profile_frequency(3)" ;;
 'ls dist' | 'ls ~/packages') printf '%s\n' libprof-freq-dev_1_amd64.deb libprof-freq-dev_1_i386.deb \
   profile-frequency_1_amd64.deb profile-frequency_1_i386.deb ;;
