@@ -322,3 +322,19 @@ edit(profiling/prof-freq.cc [[visibility\("hidden"\), alias]] [[visibility("defa
 fault(header-attributes-plain)
 edit(profiling/prof-freq.h [[__has_attribute\(__retain__\)]] [[__has_attribute(retain)]])
 edit(profiling/prof-freq.h [[__attribute__\(\(__used__, __retain__\)\)]] [[__attribute__((used, retain))]])
+# scripts/fresh-check's bookkeeping, which scripts.fresh-check runs with a
+# stub in place of the roots: a failed step not counted, the README's app.c
+# run without its check, a run that exits 0 after a failure, and a README
+# command that no step replays let through.
+fault(fresh-check-failure-uncounted)
+edit(scripts/fresh-check [[echo "\$tag \$user \$name" >>"\$work/failed"]] [[:]])
+fault(fresh-check-app-unchecked)
+edit(scripts/fresh-check [["\./\$binary" "expect line '[^']*'"]] [["./$binary"]])
+fault(fresh-check-exit-0-after-failure)
+edit(scripts/fresh-check [[(say "FAILED: \$failed of \$steps steps \(\$seconds s\)")]] [[\1; exit 0]])
+fault(fresh-check-unreplayed-let-through)
+edit(scripts/fresh-check [[\|\| replayed "\$line" "\$scratch/parts" \|\|]] [[|| true ||]])
+# The README's app.c printing nothing: examples.programs looks at what it
+# prints.
+fault(readme-app-silent)
+edit(README.md [[printf\("%d Hz\\n", (__profile_frequency\(\))\);]] [[(void)\1;]])

@@ -1,6 +1,7 @@
 # Takes every complete C program (a block with a main) from the README and the
 # manual pages, as they stand, builds each in the project programs/, and:
-# - runs it plain, against the archive: it must exit 0;
+# - runs it plain, against the archive: it must exit 0, and the README's
+#   app.c must print the one line "N Hz";
 # - inspects it built with -pg, never to run it (that would start the C
 #   library's own profiling run time): main calls mcount, and an mcount the
 #   program defines does not call itself.
@@ -14,7 +15,8 @@ file(MAKE_DIRECTORY "${WORK_DIR}/programs")
 set(count 0)
 set(where)
 
-# take(<where>): keeps the program in <source>, if it is a complete one.
+# take(<where> [<output>]): keeps the program in <source>, if it is a
+# complete one, with the regular expression its output must match whole.
 function(take from)
   if(NOT source MATCHES "(^|\n)int main\\(")
     return()
@@ -23,6 +25,7 @@ function(take from)
   set(count ${n} PARENT_SCOPE)
   file(WRITE "${WORK_DIR}/programs/example-${n}.c" "${source}")
   set(where_${n} "${from}" PARENT_SCOPE)
+  set(output_${n} "${ARGV1}" PARENT_SCOPE)
 endfunction()
 
 include("${CMAKE_CURRENT_LIST_DIR}/../common/readme.cmake")
@@ -30,7 +33,7 @@ readme_read("${PROF_FREQ_SOURCE_DIR}/README.md")
 foreach(n RANGE 1 ${readme_programs})
   if(n GREATER 0)
     set(source "${readme_program_${n}}")
-    take(README.md)
+    take(README.md "-?[0-9]+ Hz\n")
   endif()
 endforeach()
 # A page's blocks are taken one at a time: a CMake list would split them at
@@ -59,6 +62,10 @@ file(STRINGS "${WORK_DIR}/build/objects.txt" objects)
 foreach(n RANGE 1 ${count})
   run_ours("${WORK_DIR}/build/example-${n}")
   message(STATUS "example ${n}, from ${where_${n}}, runs: ${run_output}")
+  if(NOT output_${n} STREQUAL "" AND NOT run_output MATCHES "^${output_${n}}$")
+    message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}) printed \"${run_output}\", not a line like "
+                        "\"${output_${n}}\"")
+  endif()
   set(object)
   foreach(line IN LISTS objects)
     if(line MATCHES "^example-${n}=(.+)$")
@@ -76,4 +83,5 @@ foreach(n RANGE 1 ${count})
     message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}): its mcount, built with -pg, calls itself")
   endif()
 endforeach()
-message(STATUS "${CHECK}: ${count} programs build and run plain, and build with -pg without a self-calling mcount")
+message(STATUS "${CHECK}: ${count} programs build and run plain, the README's with its output, and build with -pg "
+               "without a self-calling mcount")

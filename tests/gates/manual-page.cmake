@@ -1,14 +1,16 @@
 # Checks a manual page: its footer names the project's version, and mandoc
 # lints it clean, style messages included:
-#   cmake -DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<project version> -P manual-page.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<project version> -P manual-page.cmake
 # The footer must be the one line ".Os prof-freq <VERSION>", so that a release
 # cannot ship a page naming another version. Messages about the manual database
 # of the machine that runs the check rather than the page (a cross-reference to
 # a page that is not installed there, a stale mandoc.db) are dropped; anything
 # else fails.
+set(CHECK gates.manual-page)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 if(NOT DEFINED MANDOC OR NOT DEFINED PAGE OR NOT DEFINED VERSION OR VERSION STREQUAL "")
-  message(FATAL_ERROR "manual-page: usage: "
-                      "cmake -DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<version> -P manual-page.cmake")
+  message(FATAL_ERROR "manual-page: usage: cmake -DBUILD=<build-under-test.cmake> "
+                      "-DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<version> -P manual-page.cmake")
 endif()
 
 # Every .Os request, however spaced after the control character.
