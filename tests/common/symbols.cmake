@@ -92,10 +92,19 @@ endif()
 
 # Position-independent code with default visibility: a shared object linked
 # from the archive needs no text relocations and exports the routine, and the
-# symbol that programs including the header refer to.
-try_build("${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}" "-DARCHIVE=${ARCHIVE}")
-if(NOT build_status EQUAL 0)
-  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${build_output}")
+# symbol that programs including the header refer to. The whole archive is
+# linked as a user's shared object would take it, by the build's C compiler
+# with its flags.
+separate_arguments(link_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_SHARED_LINKER_FLAGS}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+execute_process(
+  COMMAND "${CMAKE_C_COMPILER}" ${link_flags} -shared -Wl,-z,text -o "${WORK_DIR}/libwhole-archive.so"
+          -Wl,--whole-archive "${ARCHIVE}" -Wl,--no-whole-archive
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${out}")
 else()
   run("${PROF_FREQ_NM}" -D --defined-only --format=posix "${WORK_DIR}/libwhole-archive.so")
   foreach(symbol "__profile_frequency T" "__profile_frequency_needs_lprof_freq R")
