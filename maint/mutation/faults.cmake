@@ -243,3 +243,10 @@ fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])
+
+# scripts/test's verdict (scripts.test-report, on fixture logs): success
+# whatever failed, and a run stopped before its tests counted as no failure.
+fault(test-verdict-exits-0 LABELS [[^scripts$]])
+edit(scripts/test [[(echo "test: \$passed passed, \$failed failed")]] [[\1; return 0]])
+fault(test-stopped-run-uncounted LABELS [[^scripts$]])
+edit(scripts/test [[bad=1]] [[bad=0]])
