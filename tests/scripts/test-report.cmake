@@ -1,15 +1,16 @@
 # scripts/test's verdict (scripts/test --report) on the fixture logs of
 # test-report/, one directory a case, as scripts/test leaves its runs' logs;
 # nothing is run but the report:
-#   cmake -DSOURCE_DIR=<checkout> -P test-report.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -P test-report.cmake
 # Each case: the exit status (0, or not 0), the last line, what the report
 # must show, and what it must not.
 set(CHECK scripts.test-report)
+include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 set(faults)
 function(report_case name status last)
   cmake_parse_arguments(PARSE_ARGV 3 case "" "" "SHOWS;HIDES")
   execute_process(
-    COMMAND sh "${SOURCE_DIR}/scripts/test" --report "${CMAKE_CURRENT_LIST_DIR}/test-report/${name}"
+    COMMAND sh "${PROF_FREQ_SOURCE_DIR}/scripts/test" --report "${CMAKE_CURRENT_LIST_DIR}/test-report/${name}"
     RESULT_VARIABLE code
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
