@@ -244,9 +244,10 @@ edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])
 
-# scripts/test's verdict (scripts.test-report, on fixture logs): success
-# whatever failed, and a run stopped before its tests counted as no failure.
-fault(test-verdict-exits-0 LABELS [[^scripts$]])
+# scripts/test's verdict (scripts.test-report, on fixture logs, in the
+# host's trees): success whatever failed, and a run stopped before its tests
+# counted as no failure.
+fault(test-verdict-exits-0 POINTER 8 LABELS [[^scripts$]])
 edit(scripts/test [[(echo "test: \$passed passed, \$failed failed")]] [[\1; return 0]])
-fault(test-stopped-run-uncounted LABELS [[^scripts$]])
+fault(test-stopped-run-uncounted POINTER 8 LABELS [[^scripts$]])
 edit(scripts/test [[bad=1]] [[bad=0]])
