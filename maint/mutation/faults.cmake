@@ -338,3 +338,10 @@ edit(scripts/fresh-check [[\|\| replayed "\$line" "\$scratch/parts" \|\|]] [[|| 
 # prints.
 fault(readme-app-silent)
 edit(README.md [[printf\("%d Hz\\n", (__profile_frequency\(\))\);]] [[(void)\1;]])
+# scripts/test's verdict (scripts.test-report, on fixture logs, in the
+# host's trees): success whatever failed, and a run stopped before its tests
+# counted as no failure.
+fault(test-verdict-exits-0 POINTER 8 LABELS [[^scripts$]])
+edit(scripts/test [[(echo "test: \$passed passed, \$failed failed")]] [[\1; return 0]])
+fault(test-stopped-run-uncounted POINTER 8 LABELS [[^scripts$]])
+edit(scripts/test [[bad=1]] [[bad=0]])

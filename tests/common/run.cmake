@@ -35,34 +35,12 @@ endfunction()
 # try_build(<source> <binary> [<cmake option>...]): configures and builds a
 # project with CTest's --build-and-test, as the build under test (BUILD is its
 # initial cache), then the options given; sets build_status and build_output.
-# A tree already there is reconfigured and rebuilt. A new tree takes the
-# build under test's compiler detection, as CMake's own try_compile projects
-# do, unless the description (one derived from the build's) or an option
-# changes what detection depends on (a compiler, the toolchain file, or the
-# compile or link flags): the tree then detects its compilers afresh.
+# A new tree detects its compilers, as a user's configure does; a tree
+# already there is reconfigured and rebuilt.
 function(try_build source binary)
-  set(options ${ARGN})
-  if(NOT EXISTS "${binary}/CMakeCache.txt")
-    # What detection depends on, as the description now says.
-    set(detect TRUE)
-    string(CONFIGURE "${PROF_FREQ_DETECTION_INPUTS}" with)
-    if(with STREQUAL PROF_FREQ_DETECTED_WITH)
-      set(detect FALSE)
-    endif()
-    foreach(option IN LISTS options)
-      if(option MATCHES "^-DCMAKE_([A-Z_]+_COMPILER|TOOLCHAIN_FILE|SYSROOT|[A-Z_]+_FLAGS(_[A-Z]+)?)(:[A-Z]+)?=")
-        set(detect TRUE)
-      endif()
-    endforeach()
-    if(NOT detect)
-      file(GLOB detected "${PROF_FREQ_PLATFORM_DIR}/CMake*.cmake")
-      file(COPY ${detected} DESTINATION "${binary}/CMakeFiles/${CMAKE_VERSION}")
-      list(APPEND options ${PROF_FREQ_DETECTED} -DCMAKE_PLATFORM_INFO_INITIALIZED:INTERNAL=1)
-    endif()
-  endif()
   execute_process(
     COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
-            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${options}
+            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out)

@@ -105,10 +105,18 @@ endif()
 
 # Position-independent code: a shared object linked from the archive needs
 # no text relocations, and exports the routine but not the alias, which only
-# the object's own callers may reach.
-try_build("${CMAKE_CURRENT_LIST_DIR}/shared-object" "${WORK_DIR}" "-DARCHIVE=${ARCHIVE}")
-if(NOT build_status EQUAL 0)
-  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${build_output}")
+# the object's own callers may reach. The whole archive is linked as a user's
+# shared object would take it, by the build's C compiler with its flags.
+separate_arguments(link_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_SHARED_LINKER_FLAGS}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+execute_process(
+  COMMAND "${CMAKE_C_COMPILER}" ${link_flags} -shared -Wl,-z,text -o "${WORK_DIR}/libwhole-archive.so"
+          -Wl,--whole-archive "${ARCHIVE}" -Wl,--no-whole-archive
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  list(APPEND faults "it does not link into a shared object with -z text (not position-independent?):\n${out}")
 else()
   run("${PROF_FREQ_NM}" -D --format=posix "${WORK_DIR}/libwhole-archive.so")
   if(NOT run_output MATCHES "(^|\n)__profile_frequency T ")

@@ -1,27 +1,47 @@
-# Compiles one header case, as the build under test compiles, in the project
-# case/:
+# The header cases, compiled as the build under test compiles, in the project
+# case/ in WORK_DIR. With CASES (the case descriptions, |-separated) it
+# configures that project afresh, one target a case, and builds none:
+#   cmake -DBUILD=<build-under-test.cmake> -DCASES=<case>|<case>... -DWORK_DIR= -P header.cmake
+# With CASE it builds that case's target in the configured project:
 #   cmake -DBUILD=<build-under-test.cmake> -DCASE=<case description> -DWORK_DIR= -P header.cmake
 # A case is PASS, or a regular expression that the compiler's error must
 # match. A macros-* case compares the macros defined after the include with
 # those defined before it: the difference must be exactly the include guard.
-get_filename_component(CHECK "${CASE}" NAME_WE)
-set(CHECK "header.${CHECK}")
+if(DEFINED CASES)
+  set(CHECK header.project)
+  include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  build_project("${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" "-DCASES=${CASES}"
+                "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
+  string(REPLACE "|" ";" cases "${CASES}")
+  list(LENGTH cases count)
+  message(STATUS "${CHECK}: configured, ${count} cases")
+  return()
+endif()
+
+get_filename_component(name "${CASE}" NAME_WE)
+set(CHECK "header.${name}")
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
 include("${CASE}")
-file(REMOVE_RECURSE "${WORK_DIR}")
 set(macros OFF)
-if(CHECK MATCHES "^header\\.macros-")
+if(name MATCHES "^macros-")
   set(macros ON)
+  set(targets ${name} ${name}-empty)
+else()
+  set(targets ${name})
 endif()
-try_build("${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" "-DSOURCE=${case_source}" "-DLANG=${case_lang}"
-          "-DFLAGS=${case_flags}" "-DMACROS=${macros}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}" --target ${targets}
+  RESULT_VARIABLE build_status
+  OUTPUT_VARIABLE build_output
+  ERROR_VARIABLE build_output)
 file(READ "${case_source}" source)
 
 if(macros)
   if(NOT build_status EQUAL 0)
     message(FATAL_ERROR "${CHECK}: does not preprocess:\n${build_output}")
   endif()
-  file(STRINGS "${WORK_DIR}/objects.txt" objects)
+  file(STRINGS "${WORK_DIR}/${name}-objects.txt" objects)
   foreach(which with without)
     list(POP_FRONT objects object)
     file(READ "${object}" listed)
