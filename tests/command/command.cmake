@@ -139,10 +139,10 @@ foreach(seconds "" 0 0.0 0.09 0.099999999 60.000000001 60.1 61 10000000000000000
 endforeach()
 
 # Output that cannot be written is a failure, not a success: a full file, a
-# closed descriptor, a terminal whose other end is closed; --measure too,
-# once it has spent its CPU time, in the stand-in's copy, as close.cmake
-# runs it: whatever the load, it has a line to write and nothing to warn of.
-# close.cmake checks an error found only at the close.
+# closed descriptor; --measure too, once it has spent its CPU time, in the
+# stand-in's copy, as close.cmake runs it: whatever the load, it has a line
+# to write and nothing to warn of. close.cmake checks an error found only at
+# the close, terminal.cmake one on a terminal whose other end is closed.
 foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
   separate_arguments(args UNIX_COMMAND "${args}")
   list(POP_FRONT args copy)
@@ -162,15 +162,6 @@ foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "ST
     ERROR_VARIABLE err)
   if(NOT status STREQUAL "1" OR NOT err STREQUAL "profile-frequency: write error: Bad file descriptor\n")
     set(faults "${faults}profile-frequency ${args} >&-: exit status ${status}, expected 1; stderr: ${err}\n")
-  endif()
-  execute_process(
-    COMMAND "${PROBE}" hung-up "${${copy}}" ${args}
-    TIMEOUT 10
-    RESULT_VARIABLE status
-    ERROR_VARIABLE err)
-  if(NOT status STREQUAL "1" OR NOT err STREQUAL "profile-frequency: write error: Input/output error\n")
-    set(faults "${faults}profile-frequency ${args} on a hung-up terminal: exit status ${status}, expected 1; "
-               "stderr: ${err}\n")
   endif()
 endforeach()
 
