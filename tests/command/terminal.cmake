@@ -2,8 +2,8 @@
 # write fails with EIO, is a failure with its reason, not a success: probe
 # runs each action on such a terminal. As in command.options, --measure runs
 # in the copy linked with the stand-in, whose timer and CPU clock are
-# scripted. A package build's root may have no pseudo-terminals, so this is a
-# test of its own.
+# scripted. A package build's root, or a container, may have no
+# pseudo-terminals: this is a test of its own, skipped where there are none.
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSTAND_IN=<copy with the stand-in>
 #         -DPROBE=<probe> -P terminal.cmake
 set(CHECK command.terminal)
@@ -20,6 +20,10 @@ foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAN
     TIMEOUT 10
     RESULT_VARIABLE status
     ERROR_VARIABLE err)
+  if(err MATCHES "^probe: posix_openpt: ")
+    message(STATUS "${CHECK}: skipped: this system gives no pseudo-terminal (${err})")
+    return()
+  endif()
   if(NOT status STREQUAL "1" OR NOT err STREQUAL "profile-frequency: write error: Input/output error\n")
     set(faults "${faults}profile-frequency ${args} on a hung-up terminal: exit status ${status}, expected 1; "
                "stderr: ${err}\n")
