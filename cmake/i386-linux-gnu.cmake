@@ -18,7 +18,9 @@ endforeach()
 unset(prof_freq_flags)
 # Multiarch: find i386 packages (GoogleTest, Google Benchmark), and install
 # the library beside the host's, in lib/i386-linux-gnu whatever the prefix,
-# and without the command, which the host's build installs (PROF_FREQ_MULTILIB).
+# and the command only when asked for, since the host's build installs its
+# own (PROF_FREQ_INSTALL_COMMAND OFF, unless the builder sets it; the
+# top-level CMakeLists.txt reads the deprecated PROF_FREQ_MULTILIB over it).
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # (Guarded: a PATH entry over a -D value without a type would make it absolute.)
 if(NOT DEFINED CMAKE_INSTALL_LIBDIR)
@@ -26,6 +28,6 @@ if(NOT DEFINED CMAKE_INSTALL_LIBDIR)
       lib/i386-linux-gnu
       CACHE PATH "Object code libraries (lib/i386-linux-gnu: beside the host's)")
 endif()
-if(NOT DEFINED PROF_FREQ_MULTILIB)
-  set(PROF_FREQ_MULTILIB ON)
+if(NOT DEFINED PROF_FREQ_INSTALL_COMMAND)
+  set(PROF_FREQ_INSTALL_COMMAND OFF)
 endif()

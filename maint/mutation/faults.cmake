@@ -279,7 +279,12 @@ edit(tools/profile-frequency.cc [[\(void\)std::setvbuf\(stdout, nullptr, _IOFBF,
 fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
-edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_MULTILIB ON\)]] [[set(PROF_FREQ_MULTILIB OFF)]])
+edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_INSTALL_COMMAND OFF\)]] [[set(PROF_FREQ_INSTALL_COMMAND ON)]])
+# The deprecated PROF_FREQ_MULTILIB, ignored or taken the wrong way round.
+fault(multilib-alias-ignored)
+edit(CMakeLists.txt [[if\(DEFINED PROF_FREQ_MULTILIB\)]] [[if(FALSE)]])
+fault(multilib-alias-inverted)
+edit(CMakeLists.txt [[if\(PROF_FREQ_MULTILIB\)\n( *)set\(prof_freq_install_command OFF\)]] [[if(PROF_FREQ_MULTILIB)\n\1set(prof_freq_install_command ON)]])
 
 # -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
 # parent's -mfentry left on the unit's options.

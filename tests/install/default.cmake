@@ -6,7 +6,9 @@
 # with --component Runtime; on the host, the library in lib with the command
 # and its page. The places are fixed here, never read back from the build.
 # Then, configured again with a builder's own
-# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with those modes:
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with those modes;
+# and again with the deprecated PROF_FREQ_MULTILIB, which still decides
+# whether the command installs by default:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
@@ -77,3 +79,23 @@ if(run_output)
                       "0750:\n${run_output}")
 endif()
 message(STATUS "${CHECK}: a builder's CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS gives the directories its modes")
+
+# The deprecated PROF_FREQ_MULTILIB still turns the default round, with a
+# warning: OFF installs the command through the toolchain file, ON leaves it
+# out on the host.
+set(prefix "${WORK_DIR}/multilib")
+if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
+  set(multilib OFF)
+  set(expected ${library} ${command})
+else()
+  set(multilib ON)
+  set(expected ${library})
+endif()
+run("${CMAKE_COMMAND}" -UCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS "-DPROF_FREQ_MULTILIB=${multilib}" "${build}")
+string(REGEX REPLACE "[ \n]+" " " said "${run_output}")
+if(NOT said MATCHES "PROF_FREQ_MULTILIB is deprecated")
+  message(FATAL_ERROR "${CHECK}: -DPROF_FREQ_MULTILIB=${multilib} gave no deprecation warning:\n${run_output}")
+endif()
+run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
+installed(${expected})
+message(STATUS "${CHECK}: the deprecated PROF_FREQ_MULTILIB=${multilib} still decides, with a warning")

@@ -1,9 +1,12 @@
 # Installs this build into a scratch prefix and checks what it installed,
 # component by component, then serves a C program from it (consumer.cmake):
-#   cmake -DBUILD=<build-under-test.cmake> -DBUILD_DIR= -DCONFIG= -DPREFIX= [-DCOMMAND=ON] [-DMULTILIB=ON]
+#   cmake -DBUILD=<build-under-test.cmake> -DBUILD_DIR= -DCONFIG= -DPREFIX= [-DCOMMAND=ON] [-DINSTALL_COMMAND=OFF]
 #         -P prefix.cmake
 set(CHECK install.prefix)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+if(NOT DEFINED INSTALL_COMMAND)
+  set(INSTALL_COMMAND ON)
+endif()
 set(libdir "${CMAKE_INSTALL_LIBDIR}")
 set(install_tree "${CMAKE_COMMAND}" --install "${BUILD_DIR}")
 if(CONFIG)
@@ -98,7 +101,7 @@ endif()
 set(loose sh -c [[umask 000 && exec "$@"]] sh)
 if(COMMAND)
   run(${loose} ${install})
-  if(MULTILIB)
+  if(NOT INSTALL_COMMAND)
     if(EXISTS "${PREFIX}/bin")
       message(FATAL_ERROR "${CHECK}: a build through the i386 toolchain file installed its command by default")
     endif()
