@@ -1,21 +1,21 @@
 # Checks that a write error found only when standard output is closed is
 # reported: strace fails with EIO the close of the file that standard output
 # names, after every write to it succeeded. Each action runs in the command
-# as built, but --measure in the copy linked with the stand-in, whose timer
+# as built, but --measure in the scripted copy, whose timer
 # and CPU clock are scripted: a loaded machine can give the real one no
 # SIGPROF in 0.1 s. The copy's close is the C library's too.
-#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSTAND_IN=<copy with the stand-in>
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DSTRACE=<strace> -DWORK_DIR=<scratch> -P close.cmake
 set(CHECK command.close)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-foreach(copy COMMAND STAND_IN)
+foreach(copy COMMAND SCRIPTED)
   run_ours("${${copy}}" --version)
 endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(out "${WORK_DIR}/out")
 set(faults)
-foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
+foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "SCRIPTED --measure=0.1")
   separate_arguments(args UNIX_COMMAND "${case}")
   list(POP_FRONT args copy)
   file(REMOVE "${out}")

@@ -1,14 +1,14 @@
-# Checks how profile-frequency answers a plain run and its options: each
-# case's exit status and both of its streams; then, in the copy linked with
-# the stand-in, the exact lines of every path of the plain run, --tick and
+# Checks how profile-frequency answers a run with no option and its options:
+# each case's exit status and both of its streams; then, in the scripted
+# copy, the exact lines of every path of the default run, --tick and
 # --measure, the timers each touches, the CPU time --measure spends when no
 # SIGPROF comes, and that a SIGPROF that the kernel delivers from kill(2) is
 # not counted:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency>
-#         -DSTAND_IN=<copy with the stand-in> -DPROBE=<probe> -DWORK_DIR=<scratch> -P command.cmake
+#         -DSCRIPTED=<the scripted copy> -DPROBE=<probe> -DWORK_DIR=<scratch> -P command.cmake
 set(CHECK command.options)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-foreach(copy COMMAND STAND_IN)
+foreach(copy COMMAND SCRIPTED)
   run_ours("${${copy}}" --version)
 endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -80,13 +80,13 @@ string(REPLACE "." "\\." version_regex "${PROF_FREQ_VERSION}")
 set(usage "^usage: profile-frequency \\[--help \\| --version \\| --tick \\| --measure\\[=SECONDS\\]\\] \\[--\\]\n")
 set(usage "${usage}.*0 Hz means.*--tick .*--measure .*SECONDS of CPU time \\(0\\.1 to 60, at most nine decimals,\n")
 set(usage "${usage}by default 1\\).*At most one option is taken\\.\n$")
-set(plain "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$")
+set(default_run "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$")
 expect(0 "${usage}" "" --help)
 expect(0 "${usage}" "" --help --)
 expect(0 "^profile-frequency \\(prof-freq\\) ${version_regex}\n$" "" --version)
 expect(0 "^profile-frequency \\(prof-freq\\) ${version_regex}\n$" "" --version --)
-expect(0 "${plain}" "")
-expect(0 "${plain}" "" --) # "--" ends the options, and none came
+expect(0 "${default_run}" "")
+expect(0 "${default_run}" "" --) # "--" ends the options, and none came
 expect(0 "^kernel tick: [1-9][0-9]* Hz \\(CLOCK_MONOTONIC_COARSE resolution [0-9]+\\.[0-9]+ s\\)\n$" "" --tick)
 
 foreach(bad --hepl -h help - --measur --measure2 -measure --tic --tick=1 -tick)
@@ -140,10 +140,10 @@ endforeach()
 
 # Output that cannot be written is a failure, not a success: a full file, a
 # closed descriptor; --measure too, once it has spent its CPU time, in the
-# stand-in's copy, as close.cmake runs it: whatever the load, it has a line
-# to write and nothing to warn of. close.cmake checks an error found only at
-# the close, terminal.cmake one on a terminal whose other end is closed.
-foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
+# scripted copy, as close.cmake runs it: whatever the load, it has a line to
+# write and nothing to warn of. close.cmake checks an error found only at the
+# close, terminal.cmake one on a terminal whose other end is closed.
+foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "SCRIPTED --measure=0.1")
   separate_arguments(args UNIX_COMMAND "${args}")
   list(POP_FRONT args copy)
   execute_process(
@@ -165,32 +165,31 @@ foreach(args "COMMAND" "COMMAND --help" "COMMAND --version" "COMMAND --tick" "ST
   endif()
 endforeach()
 
-# The copy linked with the stand-in, scripted by PROF_FREQ_STAND_IN
-# (stand-in.cc): "fail=CALL" and "fail=CALL#N" fail a call, "resolution=S.N"
-# is what the coarse clock gives, "tick=NS" and "step=NS" set ITIMER_PROF's
-# tick and the CPU clock's step a read, "clock=NS" what that clock moves by
-# while the timer is armed, "wall=NS" the monotonic clock's step a read,
+# The scripted copy, which PROF_FREQ_SCRIPT scripts (scripted.cc): "fail=CALL"
+# and "fail=CALL#N" fail a call, "resolution=S.N" is what the coarse clock
+# gives, "tick=NS" and "step=NS" set ITIMER_PROF's tick and the CPU clock's
+# step a read, "clock=NS" what that clock moves by while the timer is armed, "wall=NS" the monotonic clock's step a read,
 # "foreign=HOW" sends a SIGPROF that is not the timer's at each read, and
 # "pending" leaves a SIGPROF pending.
-set(program "${STAND_IN}")
+set(program "${SCRIPTED}")
 # scripted(<script> <exit> <stdout> <stderr> <argument>...): as expect_exactly,
-# with the stand-in scripted.
+# in the scripted copy with that script.
 function(scripted script exit stdout stderr)
-  set(ENV{PROF_FREQ_STAND_IN} "${script}")
-  set(label "PROF_FREQ_STAND_IN='${script}' ")
+  set(ENV{PROF_FREQ_SCRIPT} "${script}")
+  set(label "PROF_FREQ_SCRIPT='${script}' ")
   expect_exactly("${exit}" "${stdout}" "${stderr}" ${ARGN})
-  unset(ENV{PROF_FREQ_STAND_IN})
+  unset(ENV{PROF_FREQ_SCRIPT})
   set(faults "${faults}" PARENT_SCOPE)
 endfunction()
 
-# The stand-in's 4 ms read-back is the one non-zero rate this command prints
+# The scripted 4 ms read-back is the one non-zero rate this command prints
 # where Linux answers 0; a refused setitimer is not "no usable interval".
 scripted("" 0 "profiling frequency: 250 Hz\n" "")
 scripted("" 0 "profiling frequency: 250 Hz\n" "" --)
 scripted(fail=setitimer 1 "" "profile-frequency: setitimer: Operation not permitted\n")
-set(ENV{PROF_FREQ_STAND_IN} fail=setitimer)
+set(ENV{PROF_FREQ_SCRIPT} fail=setitimer)
 expect(0 "${usage}" "" --help)
-unset(ENV{PROF_FREQ_STAND_IN})
+unset(ENV{PROF_FREQ_SCRIPT})
 
 # --tick: the coarse clock's resolution, from its two fields (S.N: tv_sec
 # and tv_nsec, each a number), shown and turned into a rate, rounded to the
@@ -304,20 +303,20 @@ foreach(call "sigaction#1" "sigaction#2" setitimer "sigprocmask#1" "sigprocmask#
   scripted("fail=${call}" 1 "" "profile-frequency: ${name}: Operation not permitted\n" --measure=0.1)
 endforeach()
 
-# timers(<log regex> <argument>...): runs the stand-in's copy with its log
+# timers(<log regex> <argument>...): runs the scripted copy with its log
 # on and checks the timers it set: only those a user sees it touch.
 set(log "${WORK_DIR}/calls.log")
 function(timers regex)
   file(REMOVE "${log}")
-  set(ENV{PROF_FREQ_STAND_IN_LOG} "${log}")
+  set(ENV{PROF_FREQ_SCRIPT_LOG} "${log}")
   execute_process(COMMAND "${program}" ${ARGN} OUTPUT_QUIET ERROR_QUIET)
-  unset(ENV{PROF_FREQ_STAND_IN_LOG})
+  unset(ENV{PROF_FREQ_SCRIPT_LOG})
   set(made "")
   if(EXISTS "${log}")
     file(READ "${log}" made)
   endif()
   if(NOT made MATCHES "${regex}")
-    set(faults "${faults}profile-frequency-stand-in ${ARGN}: the timers set were\n${made}expected ${regex}\n"
+    set(faults "${faults}profile-frequency-scripted ${ARGN}: the timers set were\n${made}expected ${regex}\n"
         PARENT_SCOPE)
   endif()
 endfunction()
@@ -340,14 +339,14 @@ if(NOT status STREQUAL "0" OR NOT tick_ns MATCHES "^[1-9][0-9]*$")
 endif()
 math(EXPR tick_us "${tick_ns} / 1000")
 function(spent variable)
-  execute_process(COMMAND "${PROBE}" spent "${STAND_IN}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
+  execute_process(COMMAND "${PROBE}" spent "${SCRIPTED}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
   if(NOT out MATCHES "cpu: ([0-9]+) us\n$")
     message(FATAL_ERROR "${CHECK}: probe spent ${ARGN}: ${out}${err}")
   endif()
   set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
-set(ENV{PROF_FREQ_STAND_IN} step=0)
+set(ENV{PROF_FREQ_SCRIPT} step=0)
 set(base 0)
 foreach(again 1 2 3)
   spent(started --version)
@@ -361,7 +360,7 @@ set(waited "")
 foreach(again 1 2 3)
   spent(run --measure=0.3)
   if(NOT err MATCHES "^profile-frequency: 0 SIGPROF in 0\\.30[0-9]+ s of CPU time: no rate\n$")
-    set(faults "${faults}profile-frequency-stand-in --measure=0.3 with no SIGPROF: stderr ${err}\n")
+    set(faults "${faults}profile-frequency-scripted --measure=0.3 with no SIGPROF: stderr ${err}\n")
     break()
   endif()
   if(waited STREQUAL "" OR run LESS waited)
@@ -371,7 +370,7 @@ foreach(again 1 2 3)
     break()
   endif()
 endforeach()
-unset(ENV{PROF_FREQ_STAND_IN})
+unset(ENV{PROF_FREQ_SCRIPT})
 if(waited LESS least OR waited GREATER most)
   set(faults "${faults}--measure=0.3 with no SIGPROF spent ${waited} us of CPU time, not ${least} to ${most} us\n")
 endif()
@@ -383,10 +382,10 @@ endif()
 # found no moment to send one while the handler was set (it sends one every
 # 50 us: only a machine too loaded to run it once in the half second of CPU
 # time that the copy spins could) proves nothing, and another is made.
-set(ENV{PROF_FREQ_STAND_IN} step=0)
+set(ENV{PROF_FREQ_SCRIPT} step=0)
 set(flooded "")
 foreach(again 1 2 3)
-  execute_process(COMMAND "${PROBE}" flood "${STAND_IN}" --measure=0.5 OUTPUT_VARIABLE out ERROR_VARIABLE err
+  execute_process(COMMAND "${PROBE}" flood "${SCRIPTED}" --measure=0.5 OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status TIMEOUT 20)
   set(seen "^profile-frequency: warning: ([1-9][0-9]*) SIGPROF not from the timer, not counted: the rate may be low\n")
   string(APPEND seen "profile-frequency: 0 SIGPROF in 0\\.50[0-9]+ s of CPU time: no rate\n$")
@@ -394,20 +393,20 @@ foreach(again 1 2 3)
     set(flooded "${CMAKE_MATCH_1} of ${out}")
     break()
   elseif(NOT status STREQUAL "1" OR NOT err MATCHES "^profile-frequency: 0 SIGPROF in [^\n]*: no rate\n$")
-    set(faults "${faults}profile-frequency-stand-in --measure=0.5 sent SIGPROF by kill(2): exit status ${status}, "
+    set(faults "${faults}profile-frequency-scripted --measure=0.5 sent SIGPROF by kill(2): exit status ${status}, "
                "expected 1\n  stderr: ${err}")
     break()
   endif()
 endforeach()
-unset(ENV{PROF_FREQ_STAND_IN})
+unset(ENV{PROF_FREQ_SCRIPT})
 if(flooded STREQUAL "" AND NOT faults MATCHES "sent SIGPROF by kill")
-  set(faults "${faults}profile-frequency-stand-in --measure=0.5: in three runs no SIGPROF sent by kill(2) came\n")
+  set(faults "${faults}profile-frequency-scripted --measure=0.5: in three runs no SIGPROF sent by kill(2) came\n")
 endif()
 string(STRIP "${flooded}" flooded)
 
 if(faults)
   message(FATAL_ERROR "${CHECK}:\n${faults}")
 endif()
-message(STATUS "${CHECK}: the plain run and every option answered as documented, the stand-in's copy to the byte; "
+message(STATUS "${CHECK}: the default run and every option answered as documented, the scripted copy to the byte; "
                "--measure=0.3 with no SIGPROF spent ${waited} us, --version at most ${base} us; "
                "SIGPROF from kill(2) left uncounted: ${flooded}")

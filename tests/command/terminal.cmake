@@ -1,18 +1,18 @@
 # Checks that output to a terminal whose other end is closed, where every
 # write fails with EIO, is a failure with its reason, not a success: probe
 # runs each action on such a terminal. As in command.options, --measure runs
-# in the copy linked with the stand-in, whose timer and CPU clock are
-# scripted. A package build's root, or a container, may have no
+# in the scripted copy, whose timer and CPU clock are scripted. A package
+# build's root, or a container, may have no
 # pseudo-terminals: this is a test of its own, skipped where there are none.
-#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSTAND_IN=<copy with the stand-in>
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DPROBE=<probe> -P terminal.cmake
 set(CHECK command.terminal)
 include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-foreach(copy COMMAND STAND_IN)
+foreach(copy COMMAND SCRIPTED)
   run_ours("${${copy}}" --version)
 endforeach()
 set(faults)
-foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "STAND_IN --measure=0.1")
+foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "SCRIPTED --measure=0.1")
   separate_arguments(args UNIX_COMMAND "${case}")
   list(POP_FRONT args copy)
   execute_process(

@@ -1,7 +1,7 @@
-// The stand-in that a copy of the command is linked with, in the kernel's
-// place: it defines setitimer, clock_getres, clock_gettime, sigaction and
+// The scripted calls that a copy of the command, the scripted copy, is
+// linked with, in the C library's place: it defines setitimer, clock_getres, clock_gettime, sigaction and
 // sigprocmask, so that the link takes these for the routine's calls and the
-// command's own. The environment variable PROF_FREQ_STAND_IN scripts it, in
+// command's own. The environment variable PROF_FREQ_SCRIPT scripts it, in
 // words separated by spaces:
 //   fail=CALL[#N]      the Nth call of CALL fails, or every one without #N:
 //                      clock_getres with EINVAL, as for a missing clock, the
@@ -37,7 +37,7 @@
 // first a tick late as Linux makes it, with si_code SI_KERNEL as Linux's
 // has; the CPU clock reads the last multiple of clock=NS, as Linux may move
 // it only at the tick while the timer is armed: --measure's line is known to
-// the byte. With PROF_FREQ_STAND_IN_LOG naming a file, each setitimer call
+// the byte. With PROF_FREQ_SCRIPT_LOG naming a file, each setitimer call
 // is appended to it as "<timer> <interval> <value>".
 #include <dlfcn.h>
 #include <sys/syscall.h>
@@ -81,7 +81,7 @@ std::int64_t number(const std::string& text)
   errno = 0;
   const long long n = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || errno != 0 || *end != '\0') {
-    (void)std::fprintf(stderr, "stand-in: '%s' is no number\n", text.c_str());
+    (void)std::fprintf(stderr, "scripted: '%s' is no number\n", text.c_str());
     std::abort();
   }
   return n;
@@ -99,7 +99,7 @@ void read_failure(script& s, const std::string& value)
   }
   s.fail_at = hash == std::string::npos ? 0 : static_cast<long>(number(value.substr(hash + 1)));
   if (s.fail == calls) {
-    (void)std::fprintf(stderr, "stand-in: no call '%s'\n", value.c_str());
+    (void)std::fprintf(stderr, "scripted: no call '%s'\n", value.c_str());
     std::abort();
   }
 }
@@ -107,7 +107,7 @@ void read_failure(script& s, const std::string& value)
 script read_script()
 {
   script s;
-  const char* text = std::getenv("PROF_FREQ_STAND_IN");
+  const char* text = std::getenv("PROF_FREQ_SCRIPT");
   std::string_view words = text != nullptr ? text : "";
   while (!words.empty()) {
     const std::size_t space = words.find(' ');
@@ -135,7 +135,7 @@ script read_script()
     } else if (key == "pending") {
       s.pending = true;
     } else {
-      (void)std::fprintf(stderr, "stand-in: unknown setting '%s'\n", word.c_str());
+      (void)std::fprintf(stderr, "scripted: unknown setting '%s'\n", word.c_str());
       std::abort();
     }
   }
@@ -154,7 +154,7 @@ const script& the_script()
   return s;
 }
 
-// The stand-in's state: calls made, ITIMER_PROF and the two clocks.
+// The scripted calls' state: calls made, ITIMER_PROF and the two clocks.
 struct state {
   std::array<long, calls> made{};
   itimerval prof{};
@@ -162,7 +162,7 @@ struct state {
   std::int64_t wall_ns = 0;
   std::int64_t expiry_ns = -1;  // when ITIMER_PROF next expires, or -1 while disarmed
 };
-state now;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the stand-in's kernel
+state now;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): what the scripted calls answer
 
 // Counts the call; false, with errno set, when it is the one to fail.
 bool allowed(call c)
@@ -198,7 +198,7 @@ const char* timer_name(int which)
 
 void log_call(int which, const itimerval* value)
 {
-  const char* path = std::getenv("PROF_FREQ_STAND_IN_LOG");
+  const char* path = std::getenv("PROF_FREQ_SCRIPT_LOG");
   if (path == nullptr) {
     return;
   }
@@ -293,7 +293,7 @@ extern "C" int clock_getres(clockid_t clock, timespec* resolution) noexcept
 
 extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
 {
-  const auto kernel = next<int(clockid_t, timespec*)>("clock_gettime");
+  const auto system_clock = next<int(clockid_t, timespec*)>("clock_gettime");
   if (clock == CLOCK_MONOTONIC && the_script().step_ns != 0) {
     if (!allowed(wall_time)) {
       return -1;
@@ -303,14 +303,14 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
     return 0;
   }
   if (clock != CLOCK_PROCESS_CPUTIME_ID) {
-    return kernel(clock, time);
+    return system_clock(clock, time);
   }
   if (!allowed(cpu_time)) {
     return -1;
   }
   send_foreign_signal();
   if (the_script().step_ns == 0) {
-    return kernel(clock, time);
+    return system_clock(clock, time);
   }
   now.cpu_ns += the_script().step_ns;
   now.wall_ns += the_script().wall_ns;
