@@ -168,9 +168,10 @@ endforeach()
 # The scripted copy, which PROF_FREQ_SCRIPT scripts (scripted.cc): "fail=CALL"
 # and "fail=CALL#N" fail a call, "resolution=S.N" is what the coarse clock
 # gives, "tick=NS" and "step=NS" set ITIMER_PROF's tick and the CPU clock's
-# step a read, "clock=NS" what that clock moves by while the timer is armed, "wall=NS" the monotonic clock's step a read,
-# "foreign=HOW" sends a SIGPROF that is not the timer's at each read, and
-# "pending" leaves a SIGPROF pending.
+# step a read, "clock=NS" what that clock moves by while the timer is armed,
+# "wall=NS" the monotonic clock's step a read, "foreign=HOW" sends a SIGPROF
+# that is not the timer's at each read, and "pending" leaves a SIGPROF
+# pending.
 set(program "${SCRIPTED}")
 # scripted(<script> <exit> <stdout> <stderr> <argument>...): as expect_exactly,
 # in the scripted copy with that script.
