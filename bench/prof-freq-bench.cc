@@ -1,10 +1,11 @@
 // The cost of one __profile_frequency call against its floor: the same two
-// setitimer calls made bare.
+// setitimer calls made directly.
 //
 // profile_frequency and setitimer_floor time each on its own. paired times
 // them in alternating batches, back to back, so that both see the same
 // machine: its ratio counter is the median of the rounds' ratios, which
-// drift in clock speed or load between the two plain benchmarks cannot skew.
+// drift in clock speed or load between the two benchmarks timed alone cannot
+// skew.
 #include <prof-freq.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 # 32-bit x86 on an x86_64 Debian host, through the compiler's -m32 multilib.
 # time_t keeps the C library's 32-bit default (no _TIME_BITS=64), so every
-# field of struct itimerval is a 32-bit signed integer and setitimer is the
-# plain symbol.
+# field of struct itimerval is a 32-bit signed integer and the symbol called
+# is setitimer itself, not __setitimer64.
 set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")

@@ -13,8 +13,8 @@
 #endif
 
 #if defined(__i386__)
-// The 32-bit x86 ABI this unit is built for: a 32-bit time_t, so setitimer is
-// the plain symbol and every field of the record is a 32-bit signed integer.
+// The 32-bit x86 ABI this unit is built for: a 32-bit time_t, so the call is
+// to setitimer itself, not __setitimer64, and every field of the record is a 32-bit signed integer.
 static_assert(sizeof(time_t) == 4, "32-bit x86 build needs the 32-bit time_t");
 static_assert(sizeof(timeval::tv_sec) == 4 && sizeof(timeval::tv_usec) == 4, "timeval fields must be 32 bits");
 static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decltype(timeval::tv_usec)>(-1) < 0,
@@ -26,7 +26,7 @@ static_assert(static_cast<decltype(timeval::tv_sec)>(-1) < 0 && static_cast<decl
 extern "C" __attribute__((visibility("default"))) int __profile_frequency(void) noexcept
 {
   // The fields are stored one by one: an aggregate initializer lets a
-  // compiler at -O0 call memset or copy from a constant, and the unit must
+  // compiler at -O0 call memset or copy from a constant, and the archive must
   // need nothing but setitimer and mcount.
   //
   // The request: reload interval 1 us, initial value zero, which leaves the

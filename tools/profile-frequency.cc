@@ -20,7 +20,7 @@
 #error "PROF_FREQ_VERSION must be defined by the build"
 #endif
 
-// The unit calls the profiling hook on entry; this program profiles nothing,
+// The routine calls the profiling hook on entry; this program profiles nothing,
 // and its hook stays out of any -pg instrumentation, which would make it call
 // itself.
 extern "C" void mcount() __attribute__((no_instrument_function));
@@ -323,7 +323,7 @@ int run_measure(std::int64_t duration)
   return finish();
 }
 
-int run_plain()
+int run_default()
 {
   // The routine sets errno only when setitimer fails: 0 with errno still 0
   // is the system's "no usable interval", anything else a refusal.
@@ -340,7 +340,7 @@ int run_plain()
   return finish();
 }
 
-enum class action { plain, help, version, tick, measure, refused, bad_seconds };
+enum class action { default_run, help, version, tick, measure, refused, bad_seconds };
 
 // What an option asks for; refused for no option of this command.
 action option(std::string_view argument, std::int64_t& duration)
@@ -367,7 +367,7 @@ action option(std::string_view argument, std::int64_t& duration)
 
 int run(int argc, char** argv)
 {
-  action asked = action::plain;
+  action asked = action::default_run;
   std::int64_t duration = second_ns;
   bool operands = false;  // past "--"
   // At most one option, then perhaps "--", and no operand.
@@ -381,7 +381,7 @@ int run(int argc, char** argv)
     if (next == action::refused) {
       return refuse("unknown argument", argument, "");
     }
-    if (asked != action::plain) {
+    if (asked != action::default_run) {
       return refuse("extra option", argument, "at most one option is taken; ");
     }
     if (next == action::bad_seconds) {
@@ -402,7 +402,7 @@ int run(int argc, char** argv)
     case action::measure:
       return run_measure(duration);
     default:
-      return run_plain();
+      return run_default();
   }
 }
 

@@ -126,7 +126,7 @@ set(line "${CMAKE_MATCH_2}")
 list(JOIN c_flags " " cc_flags)
 file(WRITE "${readme_dir}/bin/cc" "#!/bin/sh\nexec '${CMAKE_C_COMPILER}' ${cc_flags} \"$@\"\n")
 # The wrapper is named pkg-config: it runs the build's by its full path, which
-# a bare name (debian/rules gives one) would make the wrapper itself.
+# a name without a path (debian/rules gives one) would make the wrapper itself.
 find_program(pkg_config NAMES "${PROF_FREQ_PKG_CONFIG}" NO_CACHE REQUIRED)
 file(WRITE "${readme_dir}/bin/pkg-config" "#!/bin/sh\nexec '${pkg_config}' \"$@\"\n")
 file(CHMOD "${readme_dir}/bin/cc" "${readme_dir}/bin/pkg-config" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

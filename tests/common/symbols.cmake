@@ -1,4 +1,4 @@
-# Checks what the unit's archive holds and needs:
+# Checks what the archive holds and needs:
 #   cmake -DBUILD=<build-under-test.cmake> -DARCHIVE=<libprof-freq.a> -DWORK_DIR=<dir> -P symbols.cmake
 # It must hold machine code for the target, not LTO bytecode; define
 # __profile_frequency, unmangled and of default visibility, which calls

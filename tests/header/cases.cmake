@@ -34,7 +34,7 @@ header_case(macros-c C "-std=c11" "PROF_FREQ_H" "#include <prof-freq.h>\n")
 header_case(macros-c++ CXX "-std=c++17" "PROF_FREQ_H" "#include <prof-freq.h>\n")
 
 # The header's attributes and asm label are spelled as reserved names: a
-# caller's macros of the plain words change nothing (asm is a keyword of
+# caller's macros of the unreserved spellings change nothing (asm is a keyword of
 # C++, not of C).
 set(words "#define used 1\n#define retain 1\n")
 header_case(attribute-macros-c C "-std=c11 ${strict}" PASS "${words}#define asm 1\n${call}")

@@ -2,7 +2,7 @@
 # debian/tests/control's dependencies hold every package that
 # debian/tests/installed needs, the library of both architectures among
 # them; and its import check, debian/tests/check-imports, refuses a program
-# that imports __profile_frequency from a shared object, plainly or at a
+# that imports __profile_frequency from a shared object, unversioned or at a
 # version, and passes one that defines its own. The fixtures (imports/) are
 # read, never run:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P autopkgtest.cmake
@@ -49,4 +49,4 @@ foreach(program imports imports-versioned defines)
   endif()
 endforeach()
 message(STATUS "${CHECK}: debian/tests/control depends on all that installed needs; check-imports refuses "
-               "plain and versioned imports of __profile_frequency, and passes a program defining its own")
+               "unversioned and versioned imports of __profile_frequency, and passes a program defining its own")

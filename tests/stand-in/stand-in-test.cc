@@ -1,5 +1,5 @@
 // __profile_frequency against a link-time stand-in for the kernel: this
-// program defines setitimer itself, so the link resolves the unit's calls here
+// program defines setitimer itself, so the link resolves the routine's calls here
 // instead of in the C library. Each call is recorded and answered as the test
 // scripts it.
 #include <prof-freq.h>
@@ -124,7 +124,7 @@ TEST_F(StandIn, MakesTheRequestThenReadsBack)
   EXPECT_TRUE(same(call(1).new_value, itimerval{}));
   EXPECT_NE(call(1).old_ptr, nullptr);
 
-  // The hook runs once, on entry, before either timer call. Only the unit
+  // The hook runs once, on entry, before either timer call. Only the archive
   // built here with -pg calls this program's mcount.
   EXPECT_EQ(hook_calls(), hooks + 1);
   EXPECT_EQ(call(0).hooks_before, hooks + 1);

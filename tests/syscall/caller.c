@@ -15,7 +15,7 @@
 typedef char caller_time_t_is_64_bits[sizeof(time_t) == 8 ? 1 : -1];
 #endif
 
-/* Only the unit built here calls the tests' hook, so its count proves which
+/* Only the archive built here calls the tests' hook, so its count proves which
  * __profile_frequency ran. */
 #include "hook.h"
 

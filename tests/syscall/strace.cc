@@ -126,7 +126,7 @@ std::string tracer_problem()
     if (access(PROF_FREQ_STRACE, X_OK) != 0) {
       return std::string("strace not found at " PROF_FREQ_STRACE ": install it (Debian: strace)");
     }
-    // The caller with no call of the routine, so that a unit that crashes
+    // The caller with no call of the routine, so that a routine that crashes
     // fails the tests instead of skipping them.
     const Trace run = traced(callers().front(), {"-e", inject("99", "poke_exit=@arg3=00")}, {"0"});
     if (!run.exited_cleanly() || run.hooks != 0) {

@@ -1,4 +1,4 @@
-// The strace harness: runs a caller program, which links the unit, under
+// The strace harness: runs a caller program, which links the archive, under
 // strace, which can change what the kernel answers (write a record into the
 // read-back's buffer as the call returns, or fail a call) and prints every
 // timer system call as the kernel sees it.
@@ -10,7 +10,7 @@
 
 #include <sys/time.h>
 
-// A program that links the unit and reports each call (tests/syscall/caller.c).
+// A program that links the archive and reports each call (tests/syscall/caller.c).
 struct Caller {
   const char* name;
   const char* path;

@@ -140,7 +140,7 @@ class SyscallTrace : public Syscall, public ::testing::WithParamInterface<Caller
 
 // The exact call sequence, checked here once for this harness: two setitimer
 // calls on ITIMER_REAL and no other timer call.
-TEST_P(SyscallTrace, PlainCallMakesExactlyTheTwoTimerCalls)
+TEST_P(SyscallTrace, UninjectedCallMakesExactlyTheTwoTimerCalls)
 {
   const Trace run = traced(GetParam(), {});
 
