@@ -140,15 +140,15 @@ message(STATUS "${CHECK}: programs that include the header fail to link without 
                "__profile_frequency_needs_lprof_freq, and import nothing with it")
 
 # A user's shared object that links the archive, loaded the four ways with
-# the stand-ins preloaded, which export both the routine's name and the
+# the decoys preloaded, which export both the routine's name and the
 # header's: each call must give the answer of the loading program's own copy
-# of the archive, not the stand-ins', and run the counting hook once, as
+# of the archive, not the decoys', and run the counting hook once, as
 # only an archive's instrumented routine does.
 set(rate 4242)
-foreach(object libstand-in.so libstand-in-alias.so libuser.so libsecond.so)
+foreach(object libdecoy.so libdecoy-alias.so libuser.so libsecond.so)
   check_ours("${linked}/${object}")
 endforeach()
-set(preload "LD_PRELOAD=${linked}/libstand-in.so:${linked}/libstand-in-alias.so")
+set(preload "LD_PRELOAD=${linked}/libdecoy.so:${linked}/libdecoy-alias.so")
 foreach(load "local;libuser.so;user_rate" "global;libuser.so;user_rate" "local;libsecond.so;second_rate" "linked")
   list(POP_FRONT load how)
   if(how STREQUAL "linked")
@@ -175,13 +175,13 @@ message(STATUS "${CHECK}: a shared object that links the archive answers ${answe
                "loaded local, global, through another and linked, with ${rate} preloaded")
 
 # One that misses the archive needs the header's name, fails to load on it
-# with the routine's stand-in alone preloaded, and fails to link into a
+# with the routine's decoy alone preloaded, and fails to link into a
 # program (above, linked-unlinked).
 run("${PROF_FREQ_READELF}" --dyn-syms -W "${linked}/libuser-unlinked.so")
 if(NOT run_output MATCHES " UND +__profile_frequency_needs_lprof_freq\n")
   message(FATAL_ERROR "${CHECK}: libuser-unlinked.so does not need __profile_frequency_needs_lprof_freq:\n${run_output}")
 endif()
-run("${CMAKE_COMMAND}" -E env "LD_PRELOAD=${linked}/libstand-in.so" "${linked}/load" refused
+run("${CMAKE_COMMAND}" -E env "LD_PRELOAD=${linked}/libdecoy.so" "${linked}/load" refused
     "${linked}/libuser-unlinked.so")
 if(NOT run_output MATCHES "refused [^\n]*undefined symbol: __profile_frequency_needs_lprof_freq")
   message(FATAL_ERROR "${CHECK}: libuser-unlinked.so did not fail to load on "

@@ -1,11 +1,11 @@
-/* Calls a user's shared object's routine with the preloaded stand-ins in
+/* Calls a user's shared object's routine with the preloaded decoys in
  * place, and prints what it answered and how many times the counting hook
  * ran for it, beside the same for this program's own copy of the archive:
  *   load local|global <object> <function>   dlopen()s the object, RTLD_NOW
  *   load refused <object>                   requires dlopen() to fail
  *   linked                                  (built with LINKED) calls user_rate
  * Before it calls or opens anything it requires the names to resolve to the
- * stand-ins (and, for refused, the header's name to resolve to nothing): what
+ * decoys (and, for refused, the header's name to resolve to nothing): what
  * it loads, or linked loaded at its start, binds nothing else. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -79,11 +79,11 @@ int main(int argc, char** argv)
 {
   const char* how = argc > 1 ? argv[1] : "";
   const int refused = strcmp(how, "refused") == 0;
-  if (!preloaded("__profile_frequency", "libstand-in.so")) {
+  if (!preloaded("__profile_frequency", "libdecoy.so")) {
     return 2;
   }
   if (refused ? definer("__profile_frequency_needs_lprof_freq") != NULL
-              : !preloaded("__profile_frequency_needs_lprof_freq", "libstand-in-alias.so")) {
+              : !preloaded("__profile_frequency_needs_lprof_freq", "libdecoy-alias.so")) {
     (void)fprintf(stderr, "load: the header's name is %s\n", refused ? "defined" : "not the preloaded one");
     return 2;
   }
