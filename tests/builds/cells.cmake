@@ -17,9 +17,9 @@
 # and a user's shared object that links it, which must call its own copy
 # however it is loaded.
 # NEEDS names what the cell needs beyond the build's compiler.
-# PROF_FREQ_CTEST_CELLS lists the cells that run on every preset, one for each
-# way the build has broken; the rest carry the label matrix.
-set(PROF_FREQ_CTEST_CELLS
+# PROF_FREQ_DEFAULT_CELLS lists the cells that run on every preset, one for each
+# way the build has broken; the rest carry the label extended.
+set(PROF_FREQ_DEFAULT_CELLS
     O0
     ipo
     flto-flags
