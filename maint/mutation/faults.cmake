@@ -305,18 +305,18 @@ edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VE
 fault(package-link-language-c++)
 edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_prof_freq_config\}) C\)]] [[\1 CXX)]])
 # A CMake package that takes projects of the other width, and a group lost
-# from the package build's tests: install.debian sees them.
-fault(package-any-width TEST install.debian)
+# from the package build's tests: package.debian sees them.
+fault(package-any-width TEST package.debian)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
-fault(package-build-kernel-dropped TEST install.debian)
+fault(package-build-kernel-dropped TEST package.debian)
 edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel program build-root\)]]
      [[set(prof_freq_labels_kernel program)]])
-# The installed-package test: its i386 library left out of its
-# dependencies, and its import check blind to a versioned import.
-fault(autopkgtest-i386-dropped)
+# The installed-package test's i386 library left out of its dependencies;
+# the import check blind to a versioned import.
+fault(autopkgtest-i386-dropped TEST package.autopkgtest)
 edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
-fault(autopkgtest-versioned-import-missed)
-edit(debian/tests/check-imports [[__profile_frequency\(@\| \|\$\)]] [[__profile_frequency( |$)]])
+fault(import-check-versioned-missed)
+edit(tests/harness/check-imports.cmake [[__profile_frequency\(@\|\\n\| \)]] [[__profile_frequency(\\n| )]])
 # The header's callers bind to their own object's copy through the hidden
 # alias: the header naming the routine itself, the alias exported, the
 # attributes in the words a caller's macros can take.

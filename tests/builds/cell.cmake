@@ -10,7 +10,7 @@
 # The tree in WORK_DIR is kept, so that a second run only rebuilds.
 get_filename_component(CHECK "${CELL}" NAME_WE)
 set(CHECK "builds.${CHECK}")
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 include("${CELL}")
 
 # The refusal expected of this compiler and target, if any.
@@ -37,7 +37,7 @@ endif()
 set(link_options ${options} ${cell_OPTIONS})
 if(cell_embedded)
   list(JOIN cell_PARENT " " parent)
-  set(source "${PROF_FREQ_SOURCE_DIR}/tests/common/parent")
+  set(source "${PROF_FREQ_SOURCE_DIR}/tests/harness/parent")
   list(APPEND options "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DPARENT_COMPILE_OPTIONS=${parent}"
        -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
   set(archive "${WORK_DIR}/prof-freq/profiling/libprof-freq.a")
@@ -64,7 +64,7 @@ endif()
 
 build_project("${source}" "${WORK_DIR}" ${options})
 run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DARCHIVE=${archive}" "-DWORK_DIR=${WORK_DIR}-symbols" -P
-    "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
+    "${CMAKE_CURRENT_LIST_DIR}/../harness/symbols.cmake")
 message(STATUS "${CHECK}: ${run_output}")
 
 # compile_line(<file regex> <variable>): the compile line of a source file
@@ -134,7 +134,7 @@ if(NOT run_output MATCHES " FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency\n"
   message(FATAL_ERROR "${CHECK}: libelsewhere.so does not export __profile_frequency, so nothing was proven")
 endif()
 foreach(program IN LISTS programs)
-  check_ours("${linked}/${program}")
+  check_imports("${linked}/${program}")
 endforeach()
 message(STATUS "${CHECK}: programs that include the header fail to link without the archive, naming "
                "__profile_frequency_needs_lprof_freq, and import nothing with it")
@@ -146,7 +146,7 @@ message(STATUS "${CHECK}: programs that include the header fail to link without 
 # only an archive's instrumented routine does.
 set(rate 4242)
 foreach(object libdecoy.so libdecoy-alias.so libuser.so libsecond.so)
-  check_ours("${linked}/${object}")
+  check_imports("${linked}/${object}")
 endforeach()
 set(preload "LD_PRELOAD=${linked}/libdecoy.so:${linked}/libdecoy-alias.so")
 foreach(load "local;libuser.so;user_rate" "global;libuser.so;user_rate" "local;libsecond.so;second_rate" "linked")
@@ -158,7 +158,7 @@ foreach(load "local;libuser.so;user_rate" "global;libuser.so;user_rate" "local;l
     set(command "${linked}/load" ${how} "${linked}/${object}" ${function})
   endif()
   list(GET command 0 program)
-  check_ours("${program}")
+  check_imports("${program}")
   run("${CMAKE_COMMAND}" -E env "${preload}" ${command})
   if(NOT run_output MATCHES "^own (-?[0-9]+) ([0-9]+)\nloaded (-?[0-9]+) ([0-9]+)\n$"
      OR CMAKE_MATCH_1 EQUAL rate

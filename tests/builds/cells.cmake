@@ -83,7 +83,7 @@ build_cell(
   parent-fentry
   PARENT -mfentry
   KEPT -mfentry
-  OPTIONS -DPARENT_PROGRAM=${PROJECT_SOURCE_DIR}/tests/common/consumer/consumer.c
+  OPTIONS -DPARENT_PROGRAM=${PROJECT_SOURCE_DIR}/tests/harness/consumer/consumer.c
   REFUSED ${gcc32_fentry})
 build_cell(parent-fentry-genex PARENT "$<$<COMPILE_LANGUAGE:CXX>:-mfentry>" REFUSED Clang
            "prof-freq: -mfentry, in the compile option")

@@ -7,9 +7,9 @@
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency>
 #         -DSCRIPTED=<the scripted copy> -DPROBE=<probe> -DWORK_DIR=<scratch> -P command.cmake
 set(CHECK command.options)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 foreach(copy COMMAND SCRIPTED)
-  run_ours("${${copy}}" --version)
+  run_checked("${${copy}}" --version)
 endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")

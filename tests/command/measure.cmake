@@ -7,8 +7,8 @@
 # may stop, the measurement runs on another one, through taskset:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DPROBE=<probe> -P measure.cmake
 set(CHECK command.measure)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-run_ours("${COMMAND}" --version)
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
+run_checked("${COMMAND}" --version)
 
 # The processors outside nohz_full, as a list that taskset -c takes.
 set(on)
@@ -51,7 +51,7 @@ endif()
 # --tick against the probe.
 run("${PROBE}" resolution)
 string(STRIP "${run_output}" resolution_ns)
-run_ours("${COMMAND}" --tick)
+run_checked("${COMMAND}" --tick)
 if(NOT run_output MATCHES "^kernel tick: ([0-9]+) Hz \\(CLOCK_MONOTONIC_COARSE resolution ([0-9]+)\\.([0-9]+) s\\)\n$")
   message(FATAL_ERROR "${CHECK}: profile-frequency --tick printed '${run_output}'")
 endif()

@@ -7,9 +7,9 @@
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DPROBE=<probe> -P terminal.cmake
 set(CHECK command.terminal)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 foreach(copy COMMAND SCRIPTED)
-  run_ours("${${copy}}" --version)
+  run_checked("${${copy}}" --version)
 endforeach()
 set(faults)
 foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "SCRIPTED --measure=0.1")

@@ -5,7 +5,7 @@
 # the parent's ctest lists only the parent's test.
 #   cmake -DBUILD=<build-under-test.cmake> -DMETHOD= -DSTD= -DWORK_DIR= -P embed.cmake
 set(CHECK embed.${METHOD})
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 set(build "${WORK_DIR}/build")
 set(prefix "${WORK_DIR}/prefix")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -13,8 +13,8 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 # Google's packages are made unfindable: a library-only embedding must not
 # notice.
 build_project(
-  "${CMAKE_CURRENT_LIST_DIR}/../common/parent" "${build}" "-DPARENT_EMBED=${METHOD}"
-  "-DPARENT_PROGRAM=${CMAKE_CURRENT_LIST_DIR}/../common/consumer/consumer.c"
+  "${CMAKE_CURRENT_LIST_DIR}/../harness/parent" "${build}" "-DPARENT_EMBED=${METHOD}"
+  "-DPARENT_PROGRAM=${CMAKE_CURRENT_LIST_DIR}/../harness/consumer/consumer.c"
   "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}" "-DCMAKE_CXX_STANDARD=${STD}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
   -DFETCHCONTENT_FULLY_DISCONNECTED=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
@@ -31,11 +31,11 @@ endif()
 if(NOT listed STREQUAL "consumer")
   message(FATAL_ERROR "${CHECK}: the parent's ctest lists '${listed}', not its own test alone")
 endif()
-run_ours("${build}/consumer")
+run_checked("${build}/consumer")
 
-file(GLOB_RECURSE ours "${build}/*profile-frequency" "${build}/*-test" "${build}/*prof-freq-bench" "${build}/*gtest*.a")
-if(ours)
-  message(FATAL_ERROR "${CHECK}: the embedded project built more than its library: ${ours}")
+file(GLOB_RECURSE extra "${build}/*profile-frequency" "${build}/*-test" "${build}/*prof-freq-bench" "${build}/*gtest*.a")
+if(extra)
+  message(FATAL_ERROR "${CHECK}: the embedded project built more than its library: ${extra}")
 endif()
 
 # The unit takes the parent's standard: it asks for no more than C++11. Where

@@ -4,12 +4,12 @@
 # Meson takes the compilers and flags of the build under test, its build
 # type's included, from CC, CXX, CFLAGS, CXXFLAGS and LDFLAGS.
 set(CHECK embed.meson)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 set(src "${WORK_DIR}/src")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${src}/subprojects")
-file(COPY "${CMAKE_CURRENT_LIST_DIR}/meson/meson.build" "${CMAKE_CURRENT_LIST_DIR}/../common/consumer/consumer.c"
-          "${PROF_FREQ_SOURCE_DIR}/support/hook.c" "${PROF_FREQ_SOURCE_DIR}/support/hook.h" DESTINATION "${src}")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/meson/meson.build" "${CMAKE_CURRENT_LIST_DIR}/../harness/consumer/consumer.c"
+          "${PROF_FREQ_SOURCE_DIR}/testing/hook.c" "${PROF_FREQ_SOURCE_DIR}/testing/hook.h" DESTINATION "${src}")
 file(CREATE_LINK "${PROF_FREQ_SOURCE_DIR}" "${src}/subprojects/prof-freq" SYMBOLIC)
 
 set(ENV{CC} "${CMAKE_C_COMPILER}")
@@ -20,5 +20,5 @@ set(ENV{CXXFLAGS} "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
 set(ENV{LDFLAGS} "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 run("${MESON}" setup "${WORK_DIR}/build" "${src}")
 run("${MESON}" compile -C "${WORK_DIR}/build")
-run_ours("${WORK_DIR}/build/consumer")
+run_checked("${WORK_DIR}/build/consumer")
 message(STATUS "embed.meson: ${run_output}")

@@ -9,7 +9,7 @@
 # With -DINSTALLED=ON in place of ARCHIVE, each builds against the system's
 # installed library with no flags, as cc app.c -lprof-freq.
 set(CHECK examples.programs)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/programs")
 set(count 0)
@@ -28,7 +28,7 @@ function(take from)
   set(output_${n} "${ARGV1}" PARENT_SCOPE)
 endfunction()
 
-include("${CMAKE_CURRENT_LIST_DIR}/../common/readme.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/readme.cmake")
 readme_read("${PROF_FREQ_SOURCE_DIR}/README.md")
 foreach(n RANGE 1 ${readme_programs})
   if(n GREATER 0)
@@ -60,7 +60,7 @@ build_project("${CMAKE_CURRENT_LIST_DIR}/programs" "${WORK_DIR}/build" "-DPROGRA
               "-DARCHIVE=${ARCHIVE}" "-DINSTALLED=${INSTALLED}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
 file(STRINGS "${WORK_DIR}/build/objects.txt" objects)
 foreach(n RANGE 1 ${count})
-  run_ours("${WORK_DIR}/build/example-${n}")
+  run_checked("${WORK_DIR}/build/example-${n}")
   message(STATUS "example ${n}, from ${where_${n}}, runs: ${run_output}")
   if(NOT output_${n} STREQUAL "" AND NOT run_output MATCHES "^${output_${n}}$")
     message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}) printed \"${run_output}\", not a line like "

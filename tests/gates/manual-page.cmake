@@ -7,7 +7,7 @@
 # a page that is not installed there, a stale mandoc.db) are dropped; anything
 # else fails.
 set(CHECK gates.manual-page)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 if(NOT DEFINED MANDOC OR NOT DEFINED PAGE OR NOT DEFINED VERSION OR VERSION STREQUAL "")
   message(FATAL_ERROR "manual-page: usage: cmake -DBUILD=<build-under-test.cmake> "
                       "-DMANDOC=<mandoc> -DPAGE=<page> -DVERSION=<version> -P manual-page.cmake")

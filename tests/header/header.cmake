@@ -9,7 +9,7 @@
 # those defined before it: the difference must be exactly the include guard.
 if(DEFINED CASES)
   set(CHECK header.project)
-  include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+  include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
   file(REMOVE_RECURSE "${WORK_DIR}")
   build_project("${CMAKE_CURRENT_LIST_DIR}/case" "${WORK_DIR}" "-DCASES=${CASES}"
                 "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
@@ -21,7 +21,7 @@ endif()
 
 get_filename_component(name "${CASE}" NAME_WE)
 set(CHECK "header.${name}")
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 include("${CASE}")
 set(macros OFF)
 if(name MATCHES "^macros-")

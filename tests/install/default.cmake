@@ -11,7 +11,7 @@
 # whether the command installs by default:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
 set(prefix "${WORK_DIR}/prefix")

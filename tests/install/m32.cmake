@@ -5,7 +5,7 @@
 # from lib/i386-linux-gnu and build a 32-bit program, which runs:
 #   cmake -DBUILD=<build-under-test.cmake> -DBUILD_DIR= -DCONFIG= -DWORK_DIR= -P m32.cmake
 set(CHECK install.m32-cmake)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 set(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Development)
@@ -15,7 +15,7 @@ endif()
 run(${install})
 
 set(consumer "${WORK_DIR}/consumer")
-run("${CMAKE_COMMAND}" -E env CFLAGS=-m32 "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/../common/consumer" -B
+run("${CMAKE_COMMAND}" -E env CFLAGS=-m32 "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/../harness/consumer" -B
     "${consumer}" -G "${CMAKE_GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}"
     "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu
     "-DCMAKE_PREFIX_PATH=${prefix}")
@@ -30,5 +30,5 @@ elf_target(4 target)
 if(NOT run_output MATCHES "${target}")
   message(FATAL_ERROR "${CHECK}: ${consumer}/consumer is not a 32-bit x86 program:\n${run_output}")
 endif()
-run_ours("${consumer}/consumer")
+run_checked("${consumer}/consumer")
 message(STATUS "${CHECK}: ${run_output}")

@@ -3,7 +3,7 @@
 #   cmake -DBUILD=<build-under-test.cmake> -DBUILD_DIR= -DCONFIG= -DPREFIX= [-DCOMMAND=ON] [-DINSTALL_COMMAND=OFF]
 #         -P prefix.cmake
 set(CHECK install.prefix)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 if(NOT DEFINED INSTALL_COMMAND)
   set(INSTALL_COMMAND ON)
 endif()
@@ -112,7 +112,7 @@ if(COMMAND)
       message(FATAL_ERROR "${CHECK}: ${file} was not installed")
     endif()
   endforeach()
-  run_ours("${PREFIX}/bin/profile-frequency")
+  run_checked("${PREFIX}/bin/profile-frequency")
   if(NOT run_output MATCHES "^profiling frequency: [0-9]+ Hz")
     message(FATAL_ERROR "${CHECK}: the installed command printed '${run_output}'")
   endif()
@@ -123,5 +123,5 @@ if(wrong)
 endif()
 
 run("${CMAKE_COMMAND}" "-DBUILD=${BUILD}" "-DPREFIX=${PREFIX}" "-DLIBDIR=${libdir}" "-DWORK_DIR=${PREFIX}-consumer" -P
-    "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
+    "${CMAKE_CURRENT_LIST_DIR}/../harness/consumer.cmake")
 message(STATUS "${run_output}")

@@ -13,8 +13,8 @@
 #   any step.
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR=<dir> -P fresh-check.cmake
 set(CHECK scripts.fresh-check)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/../common/readme.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/readme.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 get_filename_component(cmake_dir "${CMAKE_COMMAND}" DIRECTORY)
 file(READ "${PROF_FREQ_SOURCE_DIR}/README.md" readme)
@@ -23,7 +23,7 @@ file(READ "${PROF_FREQ_SOURCE_DIR}/README.md" readme)
 # README given, in WORK_DIR/<name>.
 function(tree name text)
   file(COPY "${PROF_FREQ_SOURCE_DIR}/scripts/fresh-check" DESTINATION "${WORK_DIR}/${name}/scripts")
-  file(COPY "${PROF_FREQ_SOURCE_DIR}/tests/common/readme.cmake" DESTINATION "${WORK_DIR}/${name}/tests/common")
+  file(COPY "${PROF_FREQ_SOURCE_DIR}/tests/harness/readme.cmake" DESTINATION "${WORK_DIR}/${name}/tests/harness")
   file(WRITE "${WORK_DIR}/${name}/README.md" "${text}")
 endfunction()
 

@@ -5,7 +5,7 @@
 # Each case: the exit status (0, or not 0), the last line, what the report
 # must show, and what it must not.
 set(CHECK scripts.test-report)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 set(faults)
 function(report_case name status last)
   cmake_parse_arguments(PARSE_ARGV 3 case "" "" "SHOWS;HIDES")

@@ -2,7 +2,7 @@
  * the archive's exported name that answers DECOY_RATE and calls no hook,
  * so that a call bound by name to anything but an archive's copy reaches
  * this one, not the C library's, and shows. The counting mcount
- * (support/hook.c) is linked beside it, so that every archive copy in the
+ * (testing/hook.c) is linked beside it, so that every archive copy in the
  * process counts here. */
 #include "decoy.h"
 

@@ -8,13 +8,13 @@
 # OTHER_WIDTH is the directory of the other target's CMake package, which the
 # project's find_package must refuse.
 set(CHECK consumer)
-include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/check-script.cmake")
 set(consumer "${CMAKE_CURRENT_LIST_DIR}/consumer")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # Runs a built program and refuses one that pulled in the C++ run time.
 function(check_consumer program)
-  run_ours("${program}")
+  run_checked("${program}")
   message(STATUS "${run_output}")
   run("${PROF_FREQ_READELF}" -d "${program}")
   if(run_output MATCHES "libstdc\\+\\+")
@@ -103,8 +103,8 @@ if(status EQUAL 0)
                       "not the project's ${PROF_FREQ_VERSION}")
 endif()
 separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LINKER_FLAGS}")
-set(support "${CMAKE_CURRENT_LIST_DIR}/../../support")
-run("${CMAKE_C_COMPILER}" ${c_flags} "-I${support}" "${consumer}/consumer.c" "${support}/hook.c" ${pc_flags} -o
+set(testing "${CMAKE_CURRENT_LIST_DIR}/../../testing")
+run("${CMAKE_C_COMPILER}" ${c_flags} "-I${testing}" "${consumer}/consumer.c" "${testing}/hook.c" ${pc_flags} -o
     "${WORK_DIR}/pkg-config-consumer")
 check_consumer("${WORK_DIR}/pkg-config-consumer")
 
@@ -153,7 +153,7 @@ foreach(case modules none no-libs)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "${CHECK}: the README's line failed (${status}): ${line}\n${out}")
     endif()
-    run_ours("${readme_dir}/app")
+    run_checked("${readme_dir}/app")
   elseif(status EQUAL 0 OR EXISTS "${readme_dir}/app")
     message(FATAL_ERROR "${CHECK}: the README's line made a program with the module '${case}': ${line}\n${out}")
   elseif(case STREQUAL "none" AND NOT out MATCHES "prof-freq")

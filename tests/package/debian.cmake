@@ -7,8 +7,8 @@
 #   cmake -DBUILD=<build-under-test.cmake> -DLINTIAN=<lintian> -DWORK_DIR=<dir> -P debian.cmake
 # Nothing here installs on the machine: debian/build-packages needs no root,
 # and dpkg works only in the scratch root.
-set(CHECK install.debian)
-include("${CMAKE_CURRENT_LIST_DIR}/../common/run.cmake")
+set(CHECK package.debian)
+include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 # dpkg runs ldconfig and start-stop-daemon, which a normal user's PATH lacks.
 set(ENV{PATH} "$ENV{PATH}:/usr/sbin:/sbin")
 set(source "${PROF_FREQ_SOURCE_DIR}")
@@ -221,7 +221,7 @@ foreach(arch IN LISTS arches)
   if(NOT run_output MATCHES "${elf_${arch}}")
     message(FATAL_ERROR "${CHECK}: ${command_${arch}} is not an ${arch} program:\n${run_output}")
   endif()
-  run_ours("${command_${arch}}")
+  run_checked("${command_${arch}}")
   if(NOT run_output MATCHES "^profiling frequency: (0 Hz \\(no usable interval\\)|[1-9][0-9]* Hz)\n$")
     message(FATAL_ERROR "${CHECK}: the ${arch} command printed '${run_output}'")
   endif()
@@ -249,10 +249,10 @@ foreach(arch IN LISTS arches)
   set(libdir "lib/${triplet_${arch}}")
   set(other "${root}/usr/lib/${triplet_${other_${arch}}}/cmake/prof-freq")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a"
-      "-DWORK_DIR=${WORK_DIR}/symbols-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../common/symbols.cmake")
+      "-DWORK_DIR=${WORK_DIR}/symbols-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../harness/symbols.cmake")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
       "-DOTHER_WIDTH=${other}" "-DWORK_DIR=${WORK_DIR}/consumer-${arch}" -P
-      "${CMAKE_CURRENT_LIST_DIR}/../common/consumer.cmake")
+      "${CMAKE_CURRENT_LIST_DIR}/../harness/consumer.cmake")
 endforeach()
 message(STATUS "${CHECK}: two builds alike byte for byte; four packages lint clean, install side by side, "
                "serve C programs of both targets, refuse projects of the other width, and carry a command "

@@ -2,7 +2,7 @@
 # this file, and is run as
 #   cmake -DBUILD=<build-under-test.cmake> [-D<its own data>...] -P <script>
 # where BUILD describes the build under test: its compilers, flags, generator
-# and toolchain, and the tools the scripts call (common/build-under-test.cmake.in).
+# and toolchain, and the tools the scripts call (harness/build-under-test.cmake.in).
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${BUILD}")
   message(FATAL_ERROR "${CHECK}: run with -DBUILD=<build-under-test.cmake>")
@@ -57,18 +57,18 @@ function(build_project source binary)
   endif()
 endfunction()
 
-# check_ours(<program>): stops the check unless ours.cmake finds that a
-# program the check built does not import __profile_frequency from a shared
-# object (it deletes one that does).
-function(check_ours program)
+# check_imports(<program>): stops the check unless check-imports.cmake finds
+# that a program the check built does not import __profile_frequency from a
+# shared object (it deletes one that does).
+function(check_imports program)
   run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${program}" -P
-      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ours.cmake")
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-imports.cmake")
 endfunction()
 
-# run_ours(<program> <argument>...): runs a program that a check built, as
-# run() does, once check_ours() has passed it.
-function(run_ours program)
-  check_ours("${program}")
+# run_checked(<program> <argument>...): runs a program that a check built, as
+# run() does, once check_imports() has passed it.
+function(run_checked program)
+  check_imports("${program}")
   run("${program}" ${ARGN})
   set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()

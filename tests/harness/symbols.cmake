@@ -11,7 +11,7 @@
 # that nm -g would not list; and go into a shared object that exports the
 # routine and not its alias.
 set(CHECK symbols)
-include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/check-script.cmake")
 set(faults)
 
 # LTO bytecode: gcc's sections, or LLVM bitcode (raw or wrapped) as a member.
