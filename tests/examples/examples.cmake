@@ -1,6 +1,6 @@
 # Takes every complete C program (a block with a main) from the README and the
 # manual pages, as they stand, builds each in the project programs/, and:
-# - runs it plain, against the archive: it must exit 0, and the README's
+# - runs it uninstrumented, against the archive: it must exit 0, and the README's
 #   app.c must print the one line "N Hz";
 # - inspects it built with -pg, never to run it (that would start the C
 #   library's own profiling run time): main calls mcount, and an mcount the
@@ -83,5 +83,5 @@ foreach(n RANGE 1 ${count})
     message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}): its mcount, built with -pg, calls itself")
   endif()
 endforeach()
-message(STATUS "${CHECK}: ${count} programs build and run plain, the README's with its output, and build with -pg "
+message(STATUS "${CHECK}: ${count} programs build and run uninstrumented, the README's with its output, and build with -pg "
                "without a self-calling mcount")

@@ -62,7 +62,7 @@ endfunction()
 
 # oks(<count>): the run printed <count> lines of a step that passed.
 function(oks count)
-  string(REGEX MATCHALL "(^|\n)fresh-check: [a-z0-9]+ [a-z]+: [a-z]+ [^\n]*: ok \\([0-9]+ s\\)" lines "${output}")
+  string(REGEX MATCHALL "(^|\n)fresh-check: [a-z0-9]+ [a-z0-9]+: [a-z]+ [^\n]*: ok \\([0-9]+ s\\)" lines "${output}")
   list(LENGTH lines n)
   if(NOT n EQUAL count)
     message(FATAL_ERROR "${CHECK}: ${n} steps passed, not ${count}:\n${output}")
@@ -88,7 +88,7 @@ set(FAULT "")
 fresh_check(tree --plan)
 expect("--plan" 0)
 foreach(mode amd64 i386)
-  string(REGEX MATCHALL "(^|\n)${mode} [a-z]+: step " found "${output}")
+  string(REGEX MATCHALL "(^|\n)${mode} [a-z0-9]+: step " found "${output}")
   list(LENGTH found steps_${mode})
   if(steps_${mode} LESS 3)
     message(FATAL_ERROR "${CHECK}: --plan gives ${steps_${mode}} steps for ${mode}:\n${output}")
@@ -123,7 +123,7 @@ string(REPLACE "\n${first}\n" "\nother: ${first}\n" other "${readme}")
 tree(other-output "${other}")
 stub_run(other-output other-output amd64 "")
 expect("the README shows other output" 1
-       "fresh-check: amd64 main: root scripts/run: FAILED at 'expect tail output-1.txt' (after 'scripts/run', "
+       "fresh-check: amd64 checkout: root scripts/run: FAILED at 'expect tail output-1.txt' (after 'scripts/run', "
        "    the README shows:\n      other: ${first}\n" "fresh-check: amd64: FAILED: 2 of ${steps_amd64} steps (")
 
 string(REPLACE "\n```sh\nscripts/test\n```\n" "\n```sh\nscripts/test\nscripts/test --frobnicate\n```\n" unreplayed "${readme}")
