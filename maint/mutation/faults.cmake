@@ -284,7 +284,7 @@ edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_INSTALL_COMMAND OFF\)]] [[set(P
 fault(multilib-alias-ignored)
 edit(CMakeLists.txt [[if\(DEFINED PROF_FREQ_MULTILIB\)]] [[if(FALSE)]])
 fault(multilib-alias-inverted)
-edit(CMakeLists.txt [[if\(PROF_FREQ_MULTILIB\)\n( *)set\(prof_freq_install_command OFF\)]] [[if(PROF_FREQ_MULTILIB)\n\1set(prof_freq_install_command ON)]])
+edit(CMakeLists.txt [[set\(prof_freq_install_command OFF\)]] [[set(prof_freq_install_command ON)]])
 
 # -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
 # parent's -mfentry left on the unit's options.
