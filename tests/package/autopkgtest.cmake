@@ -12,7 +12,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 # What installed builds and runs, for amd64 and i386: the packages under test
 # and the tools it calls.
 set(needed libprof-freq-dev libprof-freq-dev:i386 profile-frequency cmake ninja-build gcc g++ g++-multilib pkgconf
-           binutils)
+           binutils dpkg-dev)
 file(READ "${tests}/control" control)
 if(NOT control MATCHES "(^|\n)Depends:(([^\n]|\n[ \t])*)")
   message(FATAL_ERROR "${CHECK}: debian/tests/control has no Depends field")

@@ -45,6 +45,21 @@ run(sh -c [[ DEB_BUILD_OPTIONS= DEB_BUILD_PROFILES= "$0" "$1/first" "$1/first/wo
              wait "$first" && exit "$second" ]] "${source}/debian/build-packages" "${WORK_DIR}")
 set(dist "${WORK_DIR}/first")
 
+# The architectures, as debian/control states them for both packages, each
+# with its multiarch triplet.
+file(STRINGS "${source}/debian/control" fields REGEX "^Architecture:")
+list(REMOVE_DUPLICATES fields)
+list(LENGTH fields count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${CHECK}: debian/control's packages differ in their architectures: ${fields}")
+endif()
+string(REGEX REPLACE "^Architecture: *" "" arches "${fields}")
+separate_arguments(arches UNIX_COMMAND "${arches}")
+foreach(arch IN LISTS arches)
+  run(dpkg-architecture "-a${arch}" -qDEB_HOST_MULTIARCH)
+  string(STRIP "${run_output}" triplet_${arch})
+endforeach()
+
 # The tests debian/rules must run, written here and nowhere else, so that a
 # group that loses the label build-root, which chooses them, shows as
 # missing: these groups whole, and these tests of others. Each of them that
@@ -52,7 +67,7 @@ set(dist "${WORK_DIR}/first")
 # build, as the JUnit results that CTest wrote there say (debian/rules).
 set(package_build_groups stand-in kernel header)
 set(package_build_tests command.options archive.symbols install.prefix)
-foreach(arch amd64 i386)
+foreach(arch IN LISTS arches)
   file(GLOB tree "${WORK_DIR}/first/work/${arch}/prof-freq-${version}/obj-*")
   run("${PROF_FREQ_CTEST}" --test-dir "${tree}" -N)
   string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" listed "${run_output}")
@@ -92,12 +107,9 @@ list(JOIN package_build_groups ", " groups)
 list(JOIN package_build_tests ", " tests)
 message(STATUS "${CHECK}: the package build's own tests passed for both architectures: ${groups} whole, and ${tests}")
 
-set(arches amd64 i386)
 set(packages libprof-freq-dev profile-frequency)
 set(multi_arch_libprof-freq-dev same)
 set(multi_arch_profile-frequency foreign)
-set(triplet_amd64 x86_64-linux-gnu)
-set(triplet_i386 i386-linux-gnu)
 set(debs)
 foreach(package IN LISTS packages)
   foreach(arch IN LISTS arches)
@@ -243,11 +255,12 @@ file(WRITE "${build_i386}" "include([==[${BUILD}]==])\n"
                            "set(PROF_FREQ_C_FLAGS [==[-m32 ${PROF_FREQ_C_FLAGS}]==] CACHE INTERNAL \"\")\n"
                            "set(PROF_FREQ_EXE_LINKER_FLAGS [==[-m32 ${PROF_FREQ_EXE_LINKER_FLAGS}]==] CACHE INTERNAL \"\")\n")
 # The other target's CMake package must refuse each target's projects.
-set(other_amd64 i386)
-set(other_i386 amd64)
 foreach(arch IN LISTS arches)
+  set(others ${arches})
+  list(REMOVE_ITEM others ${arch})
+  list(GET others 0 other)
   set(libdir "lib/${triplet_${arch}}")
-  set(other "${root}/usr/lib/${triplet_${other_${arch}}}/cmake/prof-freq")
+  set(other "${root}/usr/lib/${triplet_${other}}/cmake/prof-freq")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DARCHIVE=${root}/usr/${libdir}/libprof-freq.a"
       "-DWORK_DIR=${WORK_DIR}/symbols-${arch}" -P "${CMAKE_CURRENT_LIST_DIR}/../harness/symbols.cmake")
   run("${CMAKE_COMMAND}" "-DBUILD=${build_${arch}}" "-DPREFIX=${root}/usr" "-DLIBDIR=${libdir}"
