@@ -105,7 +105,7 @@ extern "C" int setitimer(int which, const itimerval* new_value, itimerval* old_v
   return reply.result;
 }
 
-// The exact call sequence, checked here once for this harness.
+// The exact call sequence, checked here once for the stand-in.
 TEST_F(StandIn, MakesTheRequestThenReadsBack)
 {
   reads_back(interval(0, 10000));

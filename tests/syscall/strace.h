@@ -1,4 +1,4 @@
-// The strace harness: runs a caller program, which links the archive, under
+// The strace driver: runs a caller program, which links the archive, under
 // strace, which can change what the kernel answers (write a record into the
 // read-back's buffer as the call returns, or fail a call) and prints every
 // timer system call as the kernel sees it.

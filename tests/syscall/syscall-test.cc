@@ -138,7 +138,7 @@ bool is_read_back(const std::string& call)
 
 class SyscallTrace : public Syscall, public ::testing::WithParamInterface<Caller> {};
 
-// The exact call sequence, checked here once for this harness: two setitimer
+// The exact call sequence, checked here once under strace: two setitimer
 // calls on ITIMER_REAL and no other timer call.
 TEST_P(SyscallTrace, UninjectedCallMakesExactlyTheTwoTimerCalls)
 {
