@@ -283,7 +283,7 @@ edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_INSTALL_COMMAND OFF\)]] [[set(P
 # The deprecated PROF_FREQ_MULTILIB, ignored or taken the wrong way round.
 fault(multilib-alias-ignored)
 edit(CMakeLists.txt [[if\(DEFINED PROF_FREQ_MULTILIB\)]] [[if(FALSE)]])
-fault(multilib-alias-inverted)
+fault(multilib-alias-inverted POINTER 8)
 edit(CMakeLists.txt [[set\(prof_freq_install_command OFF\)]] [[set(prof_freq_install_command ON)]])
 
 # -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
@@ -331,13 +331,13 @@ edit(profiling/prof-freq.h [[__attribute__\(\(__used__, __retain__\)\)]] [[__att
 # stub in place of the roots: a failed step not counted, the README's app.c
 # run without its check, a run that exits 0 after a failure, and a README
 # command that no step replays let through.
-fault(fresh-check-failure-uncounted)
+fault(fresh-check-failure-uncounted TEST scripts.fresh-check)
 edit(scripts/fresh-check [[echo "\$tag \$user \$name" >>"\$work/failed"]] [[:]])
-fault(fresh-check-app-unchecked)
+fault(fresh-check-app-unchecked TEST scripts.fresh-check)
 edit(scripts/fresh-check [["\./\$binary" "expect line '[^']*'"]] [["./$binary"]])
-fault(fresh-check-exit-0-after-failure)
+fault(fresh-check-exit-0-after-failure TEST scripts.fresh-check)
 edit(scripts/fresh-check [[(say "FAILED: \$failed of \$steps steps \(\$seconds s\)")]] [[\1; exit 0]])
-fault(fresh-check-unreplayed-let-through)
+fault(fresh-check-unreplayed-let-through TEST scripts.fresh-check)
 edit(scripts/fresh-check [[\|\| replayed "\$line" "\$scratch/parts" \|\|]] [[|| true ||]])
 # The README's app.c printing nothing: examples.programs looks at what it
 # prints.
