@@ -2,8 +2,8 @@
 # write fails with EIO, is a failure with its reason, not a success: probe
 # runs each action on such a terminal. As in command.options, --measure runs
 # in the scripted copy, whose timer and CPU clock are scripted. A package
-# build's root, or a container, may have no
-# pseudo-terminals: this is a test of its own, skipped where there are none.
+# build's root, or a container, may have no pseudo-terminals: this is a test
+# of its own, skipped where there are none.
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DPROBE=<probe> -P terminal.cmake
 set(CHECK command.terminal)
