@@ -78,29 +78,27 @@ function(compile_line file variable)
   set(${variable} "${command}" PARENT_SCOPE)
 endfunction()
 
-# The unit's own compile line, which must keep the builder's flags that the
-# cell names.
-if(cell_UNIT)
-  compile_line("prof-freq\\.cc" command)
-  foreach(flag IN LISTS cell_UNIT)
+# keeps(<file regex> <whose> <flag>...): the compile line of the file must
+# still carry each flag.
+function(keeps file whose)
+  compile_line("${file}" command)
+  foreach(flag IN LISTS ARGN)
     if(NOT command MATCHES " ${flag} ")
-      message(FATAL_ERROR "${CHECK}: the unit's compile line lost ${flag}: ${command}")
+      message(FATAL_ERROR "${CHECK}: ${whose} lost ${flag}: ${command}")
     endif()
   endforeach()
-  list(JOIN cell_UNIT " " flags)
-  message(STATUS "${CHECK}: the unit's compile line keeps ${flags}")
-endif()
+  list(JOIN ARGN " " flags)
+  message(STATUS "${CHECK}: ${whose} keeps ${flags}")
+endfunction()
 
-# The parent's own compile line, which the library's directory must leave
-# as the parent made it.
+# The unit's own compile line must keep the builder's flags that the cell
+# names, and the parent's, which the library's directory must leave as the
+# parent made it, its own.
+if(cell_UNIT)
+  keeps("prof-freq\\.cc" "the unit's compile line" ${cell_UNIT})
+endif()
 if(cell_KEPT)
-  compile_line("consumer\\.c" command)
-  foreach(flag IN LISTS cell_KEPT)
-    if(NOT command MATCHES " ${flag} ")
-      message(FATAL_ERROR "${CHECK}: the parent's program lost ${flag}: ${command}")
-    endif()
-  endforeach()
-  message(STATUS "${CHECK}: the parent's own program keeps ${cell_KEPT}")
+  keeps("consumer\\.c" "the parent's own program" ${cell_KEPT})
 endif()
 
 if(NOT cell_LINKS)
