@@ -6,7 +6,10 @@
 # header refers to; with it, none may import __profile_frequency; and a
 # shared object built with the archive must call its own copy wherever it is
 # loaded, one built without it fail to load and to link:
-#   cmake -DBUILD=<build-under-test.cmake> -DCELL=<cell description> -DWORK_DIR= -P cell.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DCELL=<cell description> -DELSEWHERE=<libelsewhere.so>
+#         -DDECOY=<libdecoy.so> -DDECOY_ALIAS=<libdecoy-alias.so> -DWORK_DIR=<dir> -P cell.cmake
+# where ELSEWHERE and the decoys are the link fixtures that the build under
+# test made (link/CMakeLists.txt).
 # The tree in WORK_DIR is kept, so that a second run only rebuilds.
 get_filename_component(CHECK "${CELL}" NAME_WE)
 set(CHECK "builds.${CHECK}")
@@ -109,7 +112,7 @@ endif()
 set(programs calls-c calls-c++ includes-only)
 set(linked "${WORK_DIR}-link")
 build_project("${CMAKE_CURRENT_LIST_DIR}/link" "${linked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
-              "-DARCHIVE=${archive}" ${link_options})
+              "-DARCHIVE=${archive}" "-DELSEWHERE=${ELSEWHERE}" "-DDECOY=${DECOY}" ${link_options})
 foreach(program IN LISTS programs ITEMS linked)
   file(REMOVE "${linked}/${program}-unlinked")
   execute_process(
@@ -127,7 +130,7 @@ foreach(program IN LISTS programs ITEMS linked)
                         "__profile_frequency_needs_lprof_freq:\n${out}")
   endif()
 endforeach()
-run("${PROF_FREQ_READELF}" --dyn-syms -W "${linked}/libelsewhere.so")
+run("${PROF_FREQ_READELF}" --dyn-syms -W "${ELSEWHERE}")
 if(NOT run_output MATCHES " FUNC +GLOBAL +DEFAULT +[0-9]+ __profile_frequency\n")
   message(FATAL_ERROR "${CHECK}: libelsewhere.so does not export __profile_frequency, so nothing was proven")
 endif()
@@ -143,10 +146,10 @@ message(STATUS "${CHECK}: programs that include the header fail to link without 
 # of the archive, not the decoys', and run the counting hook once, as
 # only an archive's instrumented routine does.
 set(rate 4242)
-foreach(object libdecoy.so libdecoy-alias.so libuser.so libsecond.so)
+foreach(object libuser.so libsecond.so)
   check_imports("${linked}/${object}")
 endforeach()
-set(preload "LD_PRELOAD=${linked}/libdecoy.so:${linked}/libdecoy-alias.so")
+set(preload "LD_PRELOAD=${DECOY}:${DECOY_ALIAS}")
 foreach(load "local;libuser.so;user_rate" "global;libuser.so;user_rate" "local;libsecond.so;second_rate" "linked")
   list(POP_FRONT load how)
   if(how STREQUAL "linked")
@@ -179,7 +182,7 @@ run("${PROF_FREQ_READELF}" --dyn-syms -W "${linked}/libuser-unlinked.so")
 if(NOT run_output MATCHES " UND +__profile_frequency_needs_lprof_freq\n")
   message(FATAL_ERROR "${CHECK}: libuser-unlinked.so does not need __profile_frequency_needs_lprof_freq:\n${run_output}")
 endif()
-run("${CMAKE_COMMAND}" -E env "LD_PRELOAD=${linked}/libdecoy.so" "${linked}/load" refused
+run("${CMAKE_COMMAND}" -E env "LD_PRELOAD=${DECOY}" "${linked}/load" refused
     "${linked}/libuser-unlinked.so")
 if(NOT run_output MATCHES "refused [^\n]*undefined symbol: __profile_frequency_needs_lprof_freq")
   message(FATAL_ERROR "${CHECK}: libuser-unlinked.so did not fail to load on "
