@@ -1,6 +1,6 @@
 # Mutation run: plants each fault of faults.cmake, one at a time, in a scratch
 # copy of a checkout and tells whether the test suite catches it.
-#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DOPTIONS=<cmake option>;...] -P run.cmake
+#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DOPTIONS=<cmake option>;...] [-DFAULTS=<regex>] -P run.cmake
 # PRESETS defaults to gcc-x86_64 and gcc-i386; OPTIONS, added to each
 # preset's configure, to -DPROF_FREQ_PACKAGE_TEST=OFF, which leaves the Debian
 # package test out. README.md says what it prints. Given PRESET and WORK
@@ -27,6 +27,10 @@ function(edit file regex to)
   set(${current}_to${n} "${to}" PARENT_SCOPE)
 endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/faults.cmake")
+# FAULTS, a regex, keeps only the faults whose names it matches.
+if(FAULTS)
+  list(FILTER faults INCLUDE REGEX "${FAULTS}")
+endif()
 
 if(NOT DEFINED PRESET)
   if(NOT IS_DIRECTORY "${CHECKOUT}")
@@ -64,7 +68,7 @@ if(NOT DEFINED PRESET)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/pristine.tar" WORKING_DIRECTORY "${WORK}/${dir}"
                     COMMAND_ERROR_IS_FATAL ANY)
     if(NOT dir STREQUAL "pristine")
-      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" -P
+      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" "-DFAULTS=${FAULTS}" -P
            "${CMAKE_CURRENT_LIST_FILE}")
     endif()
   endforeach()
