@@ -309,8 +309,8 @@ edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_p
 fault(package-any-width TEST package.debian)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
 fault(package-build-kernel-dropped TEST package.debian)
-edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel program build-root\)]]
-     [[set(prof_freq_labels_kernel program)]])
+edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel sanitizer build-root\)]]
+     [[set(prof_freq_labels_kernel sanitizer)]])
 # The installed-package test's i386 library left out of its dependencies;
 # the import check blind to a versioned import.
 fault(autopkgtest-i386-dropped TEST package.autopkgtest)

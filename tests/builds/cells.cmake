@@ -18,7 +18,7 @@
 # however it is loaded.
 # NEEDS names what the cell needs beyond the build's compiler.
 # PROF_FREQ_DEFAULT_CELLS lists the cells that run on every preset, one for each
-# way the build has broken; the rest carry the label extended.
+# way the build has broken; the rest carry the label extended-cells.
 set(PROF_FREQ_DEFAULT_CELLS
     O0
     ipo

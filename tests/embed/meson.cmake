@@ -9,7 +9,7 @@ set(src "${WORK_DIR}/src")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${src}/subprojects")
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/meson/meson.build" "${CMAKE_CURRENT_LIST_DIR}/../harness/consumer/consumer.c"
-          "${PROF_FREQ_SOURCE_DIR}/testing/hook.c" "${PROF_FREQ_SOURCE_DIR}/testing/hook.h" DESTINATION "${src}")
+          "${PROF_FREQ_SOURCE_DIR}/tests/harness/hook.c" "${PROF_FREQ_SOURCE_DIR}/tests/harness/hook.h" DESTINATION "${src}")
 file(CREATE_LINK "${PROF_FREQ_SOURCE_DIR}" "${src}/subprojects/prof-freq" SYMBOLIC)
 
 set(ENV{CC} "${CMAKE_C_COMPILER}")

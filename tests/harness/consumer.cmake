@@ -103,8 +103,8 @@ if(status EQUAL 0)
                       "not the project's ${PROF_FREQ_VERSION}")
 endif()
 separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LINKER_FLAGS}")
-set(testing "${CMAKE_CURRENT_LIST_DIR}/../../testing")
-run("${CMAKE_C_COMPILER}" ${c_flags} "-I${testing}" "${consumer}/consumer.c" "${testing}/hook.c" ${pc_flags} -o
+set(harness "${CMAKE_CURRENT_LIST_DIR}")
+run("${CMAKE_C_COMPILER}" ${c_flags} "-I${harness}" "${consumer}/consumer.c" "${harness}/hook.c" ${pc_flags} -o
     "${WORK_DIR}/pkg-config-consumer")
 check_consumer("${WORK_DIR}/pkg-config-consumer")
 

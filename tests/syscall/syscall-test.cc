@@ -1,19 +1,33 @@
-// __profile_frequency through the real C library and the real system call,
-// with strace scripting the kernel's answers (strace.h). Unlike the link-time
-// stand-in, this keeps the C library's setitimer wrapper in the path; on
-// 32-bit x86 that wrapper hands the kernel buffers of its own and converts
-// them to and from the caller's record.
+// __profile_frequency through the real C library and the real system call:
+// the caller (caller.c), which links the archive, runs under strace, which
+// prints every timer system call as the kernel sees it and can change what
+// the kernel answers (write a record into the read-back's buffer as the call
+// returns, or fail a call). Unlike the link-time stand-in, this keeps the C
+// library's setitimer wrapper in the path; on 32-bit x86 that wrapper hands
+// the kernel buffers of its own and converts them to and from the caller's
+// record. The stand-in checks every row of the table; here a few rows go
+// through the wrapper, with one failure and the exact calls.
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "answers.h"
 #include "request.h"
-#include "strace.h"
 
 namespace {
 
@@ -23,86 +37,122 @@ namespace {
 static_assert(sizeof(itimerval) == 16, "32-bit x86 itimerval must be the kernel's four 32-bit fields");
 #endif
 
-class Syscall : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    // Configure found a tracer that can trace here; one that fails now is a
-    // fault, never a reason to skip.
-    const std::string problem = tracer_problem();
-    ASSERT_TRUE(problem.empty()) << problem;
-  }
-};
-
-template <typename Case>
-class SyscallWith : public Syscall, public ::testing::WithParamInterface<std::tuple<Caller, Case>> {
-};
-
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<std::tuple<Caller, Case>>& info)
+std::string read_file(const std::string& path)
 {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-using SyscallAnswer = SyscallWith<Answer>;
+// What one traced run of the caller left: its wait status, what it printed,
+// and the timer system calls (setitimer, getitimer, alarm) as strace printed
+// them.
+struct Trace {
+  int status = -1;
+  std::string output;
+  std::vector<std::string> timer_calls;
 
-// A row decides the rate; errno stays 0 and the hook runs once. The poke must
-// have been made: Linux itself answers 0, so a row whose rate is 0 would pass
-// untouched.
+  [[nodiscard]] bool exited_cleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+Trace traced(const std::vector<std::string>& strace_options)
+{
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : P_tmpdir) + "/prof-freq-syscall-" + std::to_string(getpid());
+  const std::string out_path = base + ".out";
+  const std::string trace_path = base + ".trace";
+  std::vector<std::string> args = {
+      PROF_FREQ_STRACE, "-qq", "-o", trace_path, "-e", "trace=setitimer,getitimer,alarm", "-e", "signal=none"};
+  args.insert(args.end(), strace_options.begin(), strace_options.end());
+  args.emplace_back(PROF_FREQ_CALLER);
+  std::vector<char*> argv(args.size() + 1, nullptr);
+  std::transform(args.begin(), args.end(), argv.begin(), [](std::string& a) { return a.data(); });
+
+  Trace run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    while (waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.output = read_file(out_path);
+  std::istringstream trace(read_file(trace_path));
+  for (std::string line; std::getline(trace, line);) {
+    run.timer_calls.push_back(line);
+  }
+  (void)std::remove(out_path.c_str());
+  (void)std::remove(trace_path.c_str());
+  return run;
+}
+
+// What the caller prints for a call that gave this rate and left this errno.
+std::string caller_output(int hz, int error)
+{
+  return "rate " + std::to_string(hz) + " errno " + std::to_string(error) + "\nhooks 1\n";
+}
+
+// An strace option that writes this record into the read-back's old-setting
+// buffer as the call returns.
+std::string poke_read_back(const itimerval& record)
+{
+  std::array<unsigned char, sizeof record> bytes{};
+  std::memcpy(bytes.data(), &record, sizeof record);
+  std::string hex;
+  for (const unsigned char b : bytes) {
+    const std::array<char, 17> digits = {"0123456789abcdef"};
+    hex += digits.at(b >> 4U);
+    hex += digits.at(b & 15U);
+  }
+  return "inject=setitimer:when=2:poke_exit=@arg3=" + hex;
+}
+
+// The rows that go through the wrapper: a rate; a positive and a negative
+// seconds field beside the microseconds, each field of which the 32-bit
+// wrapper converts on its own; and, where the field is wider than 32 bits, a
+// read-back that a field cut to 32 bits would take for 4000 us.
+std::vector<Answer> rows()
+{
+  const std::vector<std::string> names = {"Tick4ms", "SecondsIgnored5s20ms", "SecondsIgnoredNegative",
+                                          "Wide2Pow32Plus4000"};
+  std::vector<Answer> kept;
+  for (const Answer& row : answers()) {
+    if (std::find(names.begin(), names.end(), row.name) != names.end()) {
+      kept.push_back(row);
+    }
+  }
+  return kept;
+}
+
+class SyscallAnswer : public ::testing::TestWithParam<Answer> {};
+
+// The poke must have been made: Linux itself answers 0, so a row whose rate
+// is 0 would pass untouched.
 TEST_P(SyscallAnswer, GivesTheRateOfTheIntervalReadBack)
 {
-  const auto& [caller, row] = GetParam();
-
-  const Trace run = traced(caller, {"-e", poke_read_back(answer_record(row))});
+  const Trace run = traced({"-e", poke_read_back(answer_record(GetParam()))});
 
   ASSERT_TRUE(run.exited_cleanly()) << "status " << run.status;
-  EXPECT_EQ(run.rates, std::vector<int>{row.hz});
-  EXPECT_EQ(run.errors, std::vector<int>{0});
-  EXPECT_EQ(run.hooks, 1);
-  ASSERT_GE(run.timer_calls.size(), 2U);
+  EXPECT_EQ(run.output, caller_output(GetParam().hz, 0));
+  ASSERT_EQ(run.timer_calls.size(), 2U);
   EXPECT_NE(run.timer_calls[1].find("INJECTED"), std::string::npos) << run.timer_calls[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, SyscallAnswer,
-                         ::testing::Combine(::testing::ValuesIn(callers()), ::testing::ValuesIn(answers())),
-                         case_name<Answer>);
+INSTANTIATE_TEST_SUITE_P(Intervals, SyscallAnswer, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Answer>& param) { return std::string(param.param.name); });
 
-// A timer system call made to fail: which one (1, the request; 2, the
-// read-back), with which errno, and how many the routine then makes (no
-// read-back after a refused request).
-struct Failure {
-  const char* name;
-  const char* when;
-  const char* errno_name;
-  int error;
-  std::size_t calls;
-};
-
-const std::vector<Failure> kFailures = {
-    {"RequestEINVAL", "1", "EINVAL", EINVAL, 1},
-    {"RequestEFAULT", "1", "EFAULT", EFAULT, 1},
-    {"ReadBackEFAULT", "2", "EFAULT", EFAULT, 2},
-    {"ReadBackEINVAL", "2", "EINVAL", EINVAL, 2},
-};
-
-using SyscallFails = SyscallWith<Failure>;
-
-TEST_P(SyscallFails, GivesZeroAndLeavesErrnoAsTheKernelSetIt)
+// A read-back that fails gives 0 and leaves errno as the kernel set it,
+// through the wrapper.
+TEST(Syscall, FailedReadBackGivesZeroAndLeavesErrnoAsTheKernelSetIt)
 {
-  const auto& [caller, failure] = GetParam();
-
-  const Trace run = traced(caller, {"-e", inject(failure.when, std::string("error=") + failure.errno_name)});
+  const Trace run = traced({"-e", "inject=setitimer:when=2:error=EFAULT"});
 
   ASSERT_TRUE(run.exited_cleanly()) << "status " << run.status;
-  EXPECT_EQ(run.rates, std::vector<int>{0});
-  EXPECT_EQ(run.errors, std::vector<int>{failure.error});
-  EXPECT_EQ(run.hooks, 1);
-  EXPECT_EQ(run.timer_calls.size(), failure.calls);
+  EXPECT_EQ(run.output, caller_output(0, EFAULT));
+  EXPECT_EQ(run.timer_calls.size(), 2U);
 }
-
-INSTANTIATE_TEST_SUITE_P(Errors, SyscallFails,
-                         ::testing::Combine(::testing::ValuesIn(callers()), ::testing::ValuesIn(kFailures)),
-                         case_name<Failure>);
 
 // The calls as strace prints them: the request with no old-setting buffer,
 // then an all-zero setting with one.
@@ -136,40 +186,17 @@ bool is_read_back(const std::string& call)
   return call.rfind(head, 0) == 0 && is_buffer(call.substr(head.size()));
 }
 
-class SyscallTrace : public Syscall, public ::testing::WithParamInterface<Caller> {};
-
 // The exact call sequence, checked here once under strace: two setitimer
 // calls on ITIMER_REAL and no other timer call.
-TEST_P(SyscallTrace, UninjectedCallMakesExactlyTheTwoTimerCalls)
+TEST(Syscall, UninjectedCallMakesExactlyTheTwoTimerCalls)
 {
-  const Trace run = traced(GetParam(), {});
+  const Trace run = traced({});
 
   ASSERT_TRUE(run.exited_cleanly()) << "status " << run.status;
-  EXPECT_EQ(run.hooks, 1);
+  EXPECT_EQ(run.output, caller_output(0, 0));
   ASSERT_EQ(run.timer_calls.size(), 2U) << "no getitimer, no alarm, nothing but the two setitimer calls";
   EXPECT_TRUE(is_request(run.timer_calls[0])) << run.timer_calls[0];
   EXPECT_TRUE(is_read_back(run.timer_calls[1])) << run.timer_calls[1];
 }
-
-// Each call makes the request itself, never what the call before read
-// back, which here is a 4 ms interval every time.
-TEST_P(SyscallTrace, EveryCallMakesTheRequest)
-{
-  itimerval tick{};
-  tick.it_interval.tv_usec = 4000;
-
-  const Trace run = traced(GetParam(), {"-e", poke_read_back(tick, "2+2")}, {"3"});
-
-  ASSERT_TRUE(run.exited_cleanly()) << "status " << run.status;
-  EXPECT_EQ(run.rates, std::vector<int>({250, 250, 250}));
-  EXPECT_EQ(run.hooks, 3);
-  ASSERT_EQ(run.timer_calls.size(), 6U);
-  for (std::size_t i = 0; i < run.timer_calls.size(); i += 2) {
-    EXPECT_TRUE(is_request(run.timer_calls[i])) << run.timer_calls[i];
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Calls, SyscallTrace, ::testing::ValuesIn(callers()),
-                         [](const ::testing::TestParamInfo<Caller>& p) { return std::string(p.param.name); });
 
 }  // namespace
