@@ -17,6 +17,13 @@ namespace pf = profile_frequency;
 constexpr std::int64_t ms = 1000000;
 constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
 
+void expect_report(const pf::report& made, const pf::report& expected)
+{
+  EXPECT_EQ(made.status, expected.status);
+  EXPECT_EQ(made.out, expected.out);
+  EXPECT_EQ(made.err, expected.err);
+}
+
 struct Shown {
   std::string argument;
   std::string shown;
@@ -38,7 +45,7 @@ std::vector<Shown> shown_cases()
   const std::string x64(64, 'x');
   const std::string y63(63, 'y');
   return {{"", ""},
-          {"a\nb\033[0m\t\177\\c", "a\\012b\\033[0m\\011\\177\\\\c"},
+          {"a\nb\033[0m\t\177\\c", R"(a\012b\033[0m\011\177\\c)"},
           {"caf\xc3\xa9", "caf\\303\\251"},
           {x64, x64},
           {x64 + "z", x64 + "..."},
@@ -125,17 +132,14 @@ class Tick : public ::testing::TestWithParam<Resolution> {};
 TEST_P(Tick, RateOrNone)
 {
   const Resolution& row = GetParam();
-  const pf::report made = pf::tick_report(row.seconds, row.nanoseconds);
   const std::string shown = row.shown;
   if (row.hz != 0) {
-    EXPECT_EQ(made.status, 0);
-    EXPECT_EQ(made.out,
-              "kernel tick: " + std::to_string(row.hz) + " Hz (CLOCK_MONOTONIC_COARSE resolution " + shown + ")\n");
-    EXPECT_EQ(made.err, "");
+    expect_report(
+        pf::tick_report(row.seconds, row.nanoseconds),
+        {0, "kernel tick: " + std::to_string(row.hz) + " Hz (CLOCK_MONOTONIC_COARSE resolution " + shown + ")\n", ""});
   } else {
-    EXPECT_EQ(made.status, 1);
-    EXPECT_EQ(made.out, "");
-    EXPECT_EQ(made.err, "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of " + shown + "\n");
+    expect_report(pf::tick_report(row.seconds, row.nanoseconds),
+                  {1, "", "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of " + shown + "\n"});
   }
 }
 
@@ -165,25 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, Tick, ::testing::ValuesIn(resolution_cases
 // What --measure counted, and what it prints of that.
 struct Counted {
   pf::measurement seen;
-  int status;
-  std::string out;
-  std::string err;
+  pf::report expected;
 };
 
 class Measure : public ::testing::TestWithParam<Counted> {};
 
-TEST_P(Measure, LineAndMessages)
-{
-  const pf::report made = pf::measure_report(GetParam().seen);
-  EXPECT_EQ(made.status, GetParam().status);
-  EXPECT_EQ(made.out, GetParam().out);
-  EXPECT_EQ(made.err, GetParam().err);
-}
-
-std::string line(const std::string& figures, const char* share)
-{
-  return "profiling sample rate: " + figures + " s of CPU time, " + share + " of a processor)\n";
-}
+TEST_P(Measure, LineAndMessages) { expect_report(pf::measure_report(GetParam().seen), GetParam().expected); }
 
 std::string shared(const char* share)
 {
@@ -197,63 +188,47 @@ std::string foreign(const char* count)
          " SIGPROF not from the timer, not counted: the rate may be low\n";
 }
 
+pf::report rate(const char* figures, const char* share, const std::string& warnings)
+{
+  return {0, std::string("profiling sample rate: ") + figures + " s of CPU time, " + share + " of a processor)\n",
+          warnings};
+}
+
+pf::report no_rate(const std::string& warnings, const char* figures)
+{
+  return {1, "", warnings + "profile-frequency: " + figures + " s of CPU time: no rate\n"};
+}
+
 // The timer armed at 0, its first SIGPROF (counted in base, not in the
 // count) at 8 ms; the share is the CPU time over the monotonic clock's time.
 const Counted counted_cases[] = {
-    {{1, 24, 0, 0, {8 * ms, 8 * ms}, {100 * ms, 100 * ms}}, 0, line("250 Hz (23 SIGPROF in 0.092000000", "1.00"), ""},
-    {{1, 249, 0, 0, {8 * ms, 8 * ms}, {1000 * ms, 1000 * ms}},
-     0,
-     line("250 Hz (248 SIGPROF in 0.992000000", "1.00"),
-     ""},
+    {{1, 24, 0, 0, {8 * ms, 8 * ms}, {100 * ms, 100 * ms}}, rate("250 Hz (23 SIGPROF in 0.092000000", "1.00", "")},
+    {{1, 249, 0, 0, {8 * ms, 8 * ms}, {1000 * ms, 1000 * ms}}, rate("250 Hz (248 SIGPROF in 0.992000000", "1.00", "")},
     {{1, 14999, 0, 0, {8 * ms, 0}, {60000 * ms, 59992 * ms}},
-     0,
-     line("250 Hz (14998 SIGPROF in 59.992000000", "1.00"),
-     ""},
-    {{1, 9, 0, 0, {20 * ms, 0}, {100 * ms, 80 * ms}}, 0, line("100 Hz (8 SIGPROF in 0.080000000", "1.00"), ""},
-    {{2, 31, 0, 0, {3333333, 0}, {99999990, 96666657}}, 0, line("300 Hz (29 SIGPROF in 0.096666657", "1.00"), ""},
-    {{1, 66, 0, 0, {3 * ms, 0}, {100500000, 97500000}}, 0, line("667 Hz (65 SIGPROF in 0.097500000", "1.00"), ""},
-    {{1, 6, 0, 0, {0, 0}, {2200 * ms, 2200 * ms}}, 0, line("2 Hz (5 SIGPROF in 2.200000000", "1.00"), ""},
-    {{1, 2, 0, 0, {0, 0}, {400 * ms, 400 * ms}}, 0, line("3 Hz (1 SIGPROF in 0.400000000", "1.00"), ""},
-    {{1, 249, 0, 0, {8 * ms, 0}, {1000 * ms, 500 * ms}}, 0, line("250 Hz (248 SIGPROF in 0.992000000", "1.00"), ""},
-    {{1, 249, 0, 0, {8 * ms, 0}, {1000 * ms, 1101120000}}, 0, line("250 Hz (248 SIGPROF in 0.992000000", "0.90"), ""},
+     rate("250 Hz (14998 SIGPROF in 59.992000000", "1.00", "")},
+    {{1, 9, 0, 0, {20 * ms, 0}, {100 * ms, 80 * ms}}, rate("100 Hz (8 SIGPROF in 0.080000000", "1.00", "")},
+    {{2, 31, 0, 0, {3333333, 0}, {99999990, 96666657}}, rate("300 Hz (29 SIGPROF in 0.096666657", "1.00", "")},
+    {{1, 66, 0, 0, {3 * ms, 0}, {100500000, 97500000}}, rate("667 Hz (65 SIGPROF in 0.097500000", "1.00", "")},
+    {{1, 6, 0, 0, {0, 0}, {2200 * ms, 2200 * ms}}, rate("2 Hz (5 SIGPROF in 2.200000000", "1.00", "")},
+    {{1, 2, 0, 0, {0, 0}, {400 * ms, 400 * ms}}, rate("3 Hz (1 SIGPROF in 0.400000000", "1.00", "")},
+    {{1, 249, 0, 0, {8 * ms, 0}, {1000 * ms, 500 * ms}}, rate("250 Hz (248 SIGPROF in 0.992000000", "1.00", "")},
+    {{1, 249, 0, 0, {8 * ms, 0}, {1000 * ms, 1101120000}}, rate("250 Hz (248 SIGPROF in 0.992000000", "0.90", "")},
     {{1, 249, 0, 0, {8 * ms, 0}, {1000 * ms, 1111040000}},
-     0,
-     line("250 Hz (248 SIGPROF in 0.992000000", "0.89"),
-     shared("0.89")},
+     rate("250 Hz (248 SIGPROF in 0.992000000", "0.89", shared("0.89"))},
     {{1, 501, 0, 0, {0, 0}, {2000 * ms, 3000 * ms}},
-     0,
-     line("250 Hz (500 SIGPROF in 2.000000000", "0.67"),
-     shared("0.67")},
+     rate("250 Hz (500 SIGPROF in 2.000000000", "0.67", shared("0.67"))},
     {{1, 251, 0, 0, {0, 0}, {1000 * ms, 3000 * ms}},
-     0,
-     line("250 Hz (250 SIGPROF in 1.000000000", "0.33"),
-     shared("0.33")},
+     rate("250 Hz (250 SIGPROF in 1.000000000", "0.33", shared("0.33"))},
     {{1, 24, 1, 0, {8 * ms, 8 * ms}, {100 * ms, 100 * ms}},
-     0,
-     line("250 Hz (23 SIGPROF in 0.092000000", "1.00"),
-     foreign("1")},
+     rate("250 Hz (23 SIGPROF in 0.092000000", "1.00", foreign("1"))},
     {{1, 24, 99, 0, {8 * ms, 0}, {100 * ms, 184 * ms}},
-     0,
-     line("250 Hz (23 SIGPROF in 0.092000000", "0.50"),
-     foreign("99") + shared("0.50")},
+     rate("250 Hz (23 SIGPROF in 0.092000000", "0.50", foreign("99") + shared("0.50"))},
     // No span: no SIGPROF, one alone, or a CPU clock that did not move past
     // the span's start; the message gives the CPU time from arming.
-    {{0, 0, 0, 1 * ms, {302 * ms, 0}, {302 * ms, 0}},
-     1,
-     "",
-     "profile-frequency: 0 SIGPROF in 0.301000000 s of CPU time: no rate\n"},
-    {{0, 0, 300, 0, {301 * ms, 0}, {301 * ms, 0}},
-     1,
-     "",
-     foreign("300") + "profile-frequency: 0 SIGPROF in 0.301000000 s of CPU time: no rate\n"},
-    {{1, 1, 0, 0, {150 * ms, 0}, {300 * ms, 0}},
-     1,
-     "",
-     "profile-frequency: 1 SIGPROF in 0.300000000 s of CPU time: no rate\n"},
-    {{1, 3, 0, 0, {120 * ms, 0}, {120 * ms, 0}},
-     1,
-     "",
-     "profile-frequency: 3 SIGPROF in 0.120000000 s of CPU time: no rate\n"}};
+    {{0, 0, 0, 1 * ms, {302 * ms, 0}, {302 * ms, 0}}, no_rate("", "0 SIGPROF in 0.301000000")},
+    {{0, 0, 300, 0, {301 * ms, 0}, {301 * ms, 0}}, no_rate(foreign("300"), "0 SIGPROF in 0.301000000")},
+    {{1, 1, 0, 0, {150 * ms, 0}, {300 * ms, 0}}, no_rate("", "1 SIGPROF in 0.300000000")},
+    {{1, 3, 0, 0, {120 * ms, 0}, {120 * ms, 0}}, no_rate("", "3 SIGPROF in 0.120000000")}};
 INSTANTIATE_TEST_SUITE_P(Counts, Measure, ::testing::ValuesIn(counted_cases));
 
 }  // namespace
