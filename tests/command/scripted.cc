@@ -29,7 +29,8 @@ namespace {
 
 enum class sender { none, kill, sigqueue, tgkill };
 
-// Left in place at the exit, when tell_sent() reads it.
+// Trivially destructible: tell_sent() reads it at the exit, after the
+// destructors of static objects have run.
 struct script {
   bool fail_resolution = false;
   bool fail_monotonic = false;
