@@ -3,6 +3,7 @@
 // --measure, the rate at which ITIMER_PROF really samples a busy process, and
 // the share of a processor the process had meanwhile. The call disarms this
 // process's ITIMER_REAL; no other action makes it.
+// report.cc works out what --tick and --measure print from what they read.
 #include <prof-freq.h>
 #include <sys/time.h>
 

@@ -179,6 +179,12 @@ edit(tools/report.cc [[return \{1(, "", [A-Za-z_0-9]+ \+ seconds_text\()]] [[ret
 fault(command-default-refusal-as-0)
 edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) == 0 && errno != 0\)]] [[if (\1 == 0 && false)]])
 
+# A run's report reaches both streams, and a failure's status the exit.
+fault(command-report-messages-dropped)
+edit(tools/profile-frequency.cc [[\(void\)std::fputs\([A-Za-z_0-9]+\.err\.c_str\(\), stderr\);]] [[]])
+fault(command-report-status-ignored)
+edit(tools/profile-frequency.cc [[return [A-Za-z_0-9]+\.status != 0 \? [A-Za-z_0-9]+\.status : finish\(\);]] [[return finish();]])
+
 # Its write errors and the refused argument as shown.
 fault(command-close-error-ignored)
 edit(tools/profile-frequency.cc [[if \(std::fclose\(stdout\) != 0\)]] [[if ((void)std::fclose(stdout), false)]])
@@ -248,6 +254,8 @@ fault(command-si-code-timer)
 edit(tools/profile-frequency.cc [[->si_code == SI_KERNEL\)]] [[->si_code == SI_TIMER)]])
 fault(command-others-untold)
 edit(tools/report.cc [[if \([A-Za-z_0-9]+\.others != 0\)]] [[if (false)]])
+fault(command-one-foreign-untold)
+edit(tools/report.cc [[\.others != 0\)]] [[.others > 1)]])
 
 # --measure's share of a processor and its warning.
 fault(command-share-always-one)

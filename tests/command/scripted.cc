@@ -3,8 +3,7 @@
 // strace can be made to do. The vDSO answers the coarse clock's resolution
 // and CLOCK_MONOTONIC on x86_64, unseen by strace, and only the process
 // itself can send it a SIGPROF at a chosen read of its CPU clock. The
-// environment variable PROF_FREQ_SCRIPT scripts them, in words separated by
-// spaces:
+// environment variable PROF_FREQ_SCRIPT scripts them with one setting:
 //   fail=clock_getres  clock_getres of CLOCK_MONOTONIC_COARSE fails with
 //                      EINVAL, as for a missing clock;
 //   fail=monotonic     each read of CLOCK_MONOTONIC fails with EPERM;
@@ -23,48 +22,45 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <string_view>
 
 namespace {
 
-enum class sender { none, kill, sigqueue, tgkill };
+enum class setting { none, fail_resolution, fail_monotonic, pending, kill, sigqueue, tgkill };
 
 // Trivially destructible: tell_sent() reads it at the exit, after the
 // destructors of static objects have run.
 struct script {
-  bool fail_resolution = false;
-  bool fail_monotonic = false;
-  sender foreign = sender::none;
-  long foreign_at = 0;  // the read that sends it, or 0 for each one
-  bool pending = false;
+  setting set = setting::none;
+  long at = 0;  // the CPU clock's read that sends a SIGPROF, or 0 for each one
 };
 
 script read_script()
 {
-  script s;
   const char* text = std::getenv("PROF_FREQ_SCRIPT");
-  std::string_view words = text != nullptr ? text : "";
-  while (!words.empty()) {
-    const std::size_t space = words.find(' ');
-    const std::string word(words.substr(0, space));
-    words = space == std::string_view::npos ? "" : words.substr(space + 1);
-    const std::size_t hash = word.find('#');
-    const std::string how = word.substr(0, hash);
-    if (word == "fail=clock_getres") {
-      s.fail_resolution = true;
-    } else if (word == "fail=monotonic") {
-      s.fail_monotonic = true;
-    } else if (word == "pending") {
-      s.pending = true;
-    } else if (how == "foreign=kill" || how == "foreign=sigqueue" || how == "foreign=tgkill") {
-      s.foreign = how == "foreign=kill" ? sender::kill : how == "foreign=sigqueue" ? sender::sigqueue : sender::tgkill;
-      s.foreign_at = hash == std::string::npos ? 0 : std::stol(word.substr(hash + 1));
-    } else {
-      (void)std::fprintf(stderr, "scripted: unknown setting '%s'\n", word.c_str());
-      std::abort();
-    }
+  const std::string word = text != nullptr ? text : "";
+  const std::size_t hash = word.find('#');
+  const std::string how = word.substr(0, hash);
+  const long at = hash == std::string::npos ? 0 : std::stol(word.substr(hash + 1));
+  if (word.empty()) {
+    return {};
   }
-  return s;
+  if (word == "fail=clock_getres") {
+    return {setting::fail_resolution};
+  }
+  if (word == "fail=monotonic") {
+    return {setting::fail_monotonic};
+  }
+  if (word == "pending") {
+    return {setting::pending};
+  }
+  if (how == "foreign=kill" || how == "foreign=sigqueue" || how == "foreign=tgkill") {
+    return {how == "foreign=kill"       ? setting::kill
+            : how == "foreign=sigqueue" ? setting::sigqueue
+                                        : setting::tgkill,
+            at};
+  }
+  (void)std::fprintf(stderr, "scripted: unknown setting '%s'\n", word.c_str());
+  std::abort();
 }
 
 const script& the_script()
@@ -73,15 +69,17 @@ const script& the_script()
   return s;
 }
 
+bool foreign() { return the_script().set >= setting::kill; }
+
 long cpu_reads = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): counted by clock_gettime
 long sent = 0;       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void send_foreign_signal()
 {
-  const sender how = the_script().foreign;
-  if (how == sender::kill) {
+  const setting how = the_script().set;
+  if (how == setting::kill) {
     (void)kill(getpid(), SIGPROF);
-  } else if (how == sender::sigqueue) {
+  } else if (how == setting::sigqueue) {
     (void)sigqueue(getpid(), SIGPROF, sigval{});
   } else {
     (void)tgkill(getpid(), gettid(), SIGPROF);
@@ -92,7 +90,7 @@ void send_foreign_signal()
 // Blocked and pending, as a parent can leave SIGPROF across exec.
 __attribute__((constructor)) void leave_pending()
 {
-  if (the_script().pending) {
+  if (the_script().set == setting::pending) {
     sigset_t prof{};
     (void)sigemptyset(&prof);
     (void)sigaddset(&prof, SIGPROF);
@@ -103,7 +101,7 @@ __attribute__((constructor)) void leave_pending()
 
 __attribute__((destructor)) void tell_sent()
 {
-  if (the_script().foreign != sender::none) {
+  if (foreign()) {
     (void)std::fprintf(stderr, "scripted: %ld SIGPROF sent\n", sent);
   }
 }
@@ -119,7 +117,7 @@ clock_call* next(const char* name)
 
 extern "C" int clock_getres(clockid_t clock, timespec* resolution) noexcept
 {
-  if (clock == CLOCK_MONOTONIC_COARSE && the_script().fail_resolution) {
+  if (clock == CLOCK_MONOTONIC_COARSE && the_script().set == setting::fail_resolution) {
     errno = EINVAL;
     return -1;
   }
@@ -128,13 +126,13 @@ extern "C" int clock_getres(clockid_t clock, timespec* resolution) noexcept
 
 extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
 {
-  if (clock == CLOCK_MONOTONIC && the_script().fail_monotonic) {
+  if (clock == CLOCK_MONOTONIC && the_script().set == setting::fail_monotonic) {
     errno = EPERM;
     return -1;
   }
-  if (clock == CLOCK_PROCESS_CPUTIME_ID && the_script().foreign != sender::none) {
+  if (clock == CLOCK_PROCESS_CPUTIME_ID && foreign()) {
     ++cpu_reads;
-    if (the_script().foreign_at == 0 || the_script().foreign_at == cpu_reads) {
+    if (the_script().at == 0 || the_script().at == cpu_reads) {
       send_foreign_signal();
     }
   }
