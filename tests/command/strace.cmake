@@ -3,10 +3,11 @@
 # the default run, each told of with exit status 1; a write error found only
 # when standard output is closed; the timers each action sets; and a
 # --measure whose timer never fires, strace answering its setitimer without
-# arming it: it spends the seconds asked for, 1 by default, and in the
-# scripted copy, which sends a SIGPROF by kill, sigqueue or tgkill at each
-# read of the CPU clock, counts none of them, tells of all that came while it
-# counted, and leaves the last, sent after the count stopped, blocked.
+# arming it: it has no rate after the CPU time asked for, 1 s by default,
+# and in the scripted copy, which sends a SIGPROF by kill, sigqueue or tgkill
+# at each read of the CPU clock, counts none of them, tells of all that came
+# while it counted, and leaves the last, sent after the count stopped,
+# blocked.
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DSTRACE=<strace> -DWORK_DIR=<scratch> -P strace.cmake
 set(CHECK command.strace)
