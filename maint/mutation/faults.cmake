@@ -178,6 +178,8 @@ fault(command-tick-no-rate-exit-0)
 edit(tools/report.cc [[return \{1(, "", [A-Za-z_0-9]+ \+ seconds_text\()]] [[return {0\1]])
 fault(command-default-refusal-as-0)
 edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) == 0 && errno != 0\)]] [[if (\1 == 0 && false)]])
+fault(command-default-rate-misprinted)
+edit(tools/profile-frequency.cc [["profiling frequency: %d Hz\\n"]] [["profiling frequency: %d\\n"]])
 
 # A run's report reaches both streams, and a failure's status the exit.
 fault(command-report-messages-dropped)

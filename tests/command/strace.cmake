@@ -1,13 +1,13 @@
 # Checks, through strace, what the command does with the system calls that
 # reach the kernel: each call of --measure failing in turn, and setitimer in
-# the default run, each told of with exit status 1; a write error found only
-# when standard output is closed; the timers each action sets; and a
-# --measure whose timer never fires, strace answering its setitimer without
-# arming it: it has no rate after the CPU time asked for, 1 s by default,
-# and in the scripted copy, which sends a SIGPROF by kill, sigqueue or tgkill
-# at each read of the CPU clock, counts none of them, tells of all that came
-# while it counted, and leaves the last, sent after the count stopped,
-# blocked.
+# the default run, each told of with exit status 1; the default run's line
+# for a read-back of 4 ms; a write error found only when standard output is
+# closed; the timers each action sets; and a --measure whose timer never
+# fires, strace answering its setitimer without arming it: it has no rate
+# after the CPU time asked for, 1 s by default, and in the scripted copy,
+# which sends a SIGPROF by kill, sigqueue or tgkill at each read of the CPU
+# clock, counts none of them, tells of all that came while it counted, and
+# leaves the last, sent after the count stopped, blocked.
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
 #         -DSTRACE=<strace> -DWORK_DIR=<scratch> -P strace.cmake
 set(CHECK command.strace)
@@ -74,6 +74,15 @@ foreach(name IN LISTS names)
   endif()
 endforeach()
 failed(setitimer -e trace=setitimer -e inject=setitimer:error=EPERM "${COMMAND}")
+# The one non-zero rate the default run prints here: strace pokes a 4 ms
+# interval into the read-back's record, four fields of a pointer's size.
+string(REPEAT "00" ${PROF_FREQ_POINTER_SIZE} zero)
+math(EXPR rest "${PROF_FREQ_POINTER_SIZE} - 2")
+string(REPEAT "00" ${rest} rest)
+traced(-e trace=setitimer -e inject=setitimer:when=2:poke_exit=@arg3=${zero}a00f${rest}${zero}${zero} "${COMMAND}")
+if(NOT status STREQUAL "0" OR NOT out STREQUAL "profiling frequency: 250 Hz\n" OR NOT err STREQUAL "")
+  string(APPEND faults "the default run, its read-back 4 ms: exit status ${status}\n  stdout: ${out}\n  stderr: ${err}\n")
+endif()
 
 # The timers each action sets: only those that a user sees it touch.
 set(real "^(setitimer\\(ITIMER_REAL, [^\n]*\n)+$")
