@@ -3,18 +3,19 @@
 // --measure, the rate at which ITIMER_PROF really samples a busy process, and
 // the share of a processor the process had meanwhile. The call disarms this
 // process's ITIMER_REAL; no other action makes it.
+// report.cc works out what --tick and --measure print from what they read.
 #include <prof-freq.h>
 #include <sys/time.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <string_view>
+
+#include "report.h"
 
 #ifndef PROF_FREQ_VERSION
 #error "PROF_FREQ_VERSION must be defined by the build"
@@ -27,6 +28,11 @@ extern "C" void mcount() __attribute__((no_instrument_function));
 extern "C" void mcount() {}
 
 namespace {
+
+using profile_frequency::instant;
+using profile_frequency::second_ns;
+using profile_frequency::seconds_of;
+using profile_frequency::show;
 
 constexpr const char* usage =
     "usage: profile-frequency [--help | --version | --tick | --measure[=SECONDS]] [--]\n"
@@ -41,8 +47,6 @@ constexpr const char* usage =
     "profiler gets, and the share of a processor the command had meanwhile.\n"
     "At most one option is taken.\n";
 
-constexpr std::int64_t second_ns = 1000000000;
-
 // A system call that failed, told on standard error with exit status 1.
 struct failure {
   const char* call;
@@ -54,32 +58,6 @@ void check(int result, const char* call)
   if (result != 0) {
     throw failure{call, errno};
   }
-}
-
-// A refused argument is shown on one line: at most this many of its bytes,
-// each outside printable ASCII, and the backslash, escaped.
-constexpr std::size_t shown_bytes = 64;
-
-std::string show(std::string_view argument)
-{
-  std::string shown;
-  for (const char byte : argument.substr(0, shown_bytes)) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c == '\\') {
-      shown += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      shown += byte;
-    } else {
-      shown += '\\';
-      shown += static_cast<char>('0' + (c >> 6U));
-      shown += static_cast<char>('0' + ((c >> 3U) & 7U));
-      shown += static_cast<char>('0' + (c & 7U));
-    }
-  }
-  if (argument.size() > shown_bytes) {
-    shown += "...";
-  }
-  return shown;
 }
 
 int refuse(const char* what, std::string_view argument, const char* why)
@@ -118,95 +96,20 @@ int finish()
   return 1;
 }
 
-// A span of nanoseconds in seconds, to the nanosecond: "0.004000000",
-// "-0.000000005".
-std::string seconds_text(std::int64_t ns)
+// Prints what a run found: its line, then its messages; a run that
+// failed exits with its status, the others once standard output is written.
+int print(const profile_frequency::report& found)
 {
-  const std::uint64_t size = ns < 0 ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
-  std::array<char, 32> text{};
-  (void)std::snprintf(text.data(), text.size(), "%s%llu.%09llu", ns < 0 ? "-" : "",
-                      static_cast<unsigned long long>(size / second_ns),
-                      static_cast<unsigned long long>(size % second_ns));
-  return text.data();
-}
-
-// The span --measure takes, in nanoseconds: below 0.1 s a 100 Hz tick gives
-// fewer than ten samples, and a minute of CPU time steadies any figure.
-constexpr std::int64_t least_ns = second_ns / 10;
-constexpr std::int64_t most_ns = 60 * second_ns;
-
-// Reads a span of seconds, digits with an optional fraction of up to nine
-// digits ("2", "0.5"), from 0.1 to 60; 0 for anything else, however long.
-std::int64_t seconds_of(std::string_view text)
-{
-  const auto digit = [&text](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-  std::int64_t ns = 0;
-  std::size_t at = 0;
-  if (!digit(at)) {
-    return 0;
-  }
-  for (; digit(at); ++at) {
-    ns = ns * 10 + (text[at] - '0') * second_ns;
-    if (ns > most_ns) {
-      return 0;  // and before it could overflow
-    }
-  }
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    if (!digit(at)) {
-      return 0;
-    }
-    for (std::int64_t scale = second_ns / 10; digit(at); ++at, scale /= 10) {
-      if (scale == 0) {
-        return 0;  // finer than a nanosecond
-      }
-      ns += (text[at] - '0') * scale;
-    }
-  }
-  if (at != text.size() || ns < least_ns || ns > most_ns) {
-    return 0;
-  }
-  return ns;
-}
-
-// A resolution in nanoseconds; false where that does not fit in 64 bits, as
-// no clock's does.
-bool nanoseconds(const timespec& resolution, std::int64_t& ns)
-{
-  std::int64_t whole = 0;
-  return !__builtin_mul_overflow(static_cast<std::int64_t>(resolution.tv_sec), second_ns, &whole) &&
-         !__builtin_add_overflow(whole, static_cast<std::int64_t>(resolution.tv_nsec), &ns);
-}
-
-// The rate, in hertz, of a clock that moves by ns, rounded to the nearest; 0
-// where that gives none: above 2 s it rounds to 0.
-long long rate_of(std::int64_t ns)
-{
-  if (ns <= 0 || ns > 2 * second_ns) {
-    return 0;
-  }
-  return (2 * second_ns + ns) / (2 * ns);
+  (void)std::fputs(found.out.c_str(), stdout);
+  (void)std::fputs(found.err.c_str(), stderr);
+  return found.status != 0 ? found.status : finish();
 }
 
 int run_tick()
 {
   timespec resolution{};
   check(clock_getres(CLOCK_MONOTONIC_COARSE, &resolution), "clock_getres");
-  std::int64_t ns = 0;
-  if (!nanoseconds(resolution, ns)) {
-    (void)std::fprintf(stderr,
-                       "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of %lld s %ld ns\n",
-                       static_cast<long long>(resolution.tv_sec), static_cast<long>(resolution.tv_nsec));
-    return 1;
-  }
-  const long long hz = rate_of(ns);
-  if (hz == 0) {
-    (void)std::fprintf(stderr, "profile-frequency: CLOCK_MONOTONIC_COARSE: no rate from a resolution of %s s\n",
-                       seconds_text(ns).c_str());
-    return 1;
-  }
-  (void)std::printf("kernel tick: %lld Hz (CLOCK_MONOTONIC_COARSE resolution %s s)\n", hz, seconds_text(ns).c_str());
-  return finish();
+  return print(profile_frequency::tick_report(resolution.tv_sec, resolution.tv_nsec));
 }
 
 // Counted by the handler: the timer's SIGPROF, which Linux sends with
@@ -232,13 +135,6 @@ std::int64_t clock_ns(clockid_t clock)
   return static_cast<std::int64_t>(now.tv_sec) * second_ns + now.tv_nsec;
 }
 
-// A moment of the measurement, on the process's CPU clock and on the
-// monotonic clock.
-struct instant {
-  std::int64_t cpu;
-  std::int64_t wall;
-};
-
 // Reads the CPU clock into *last, and the monotonic clock with it when the
 // CPU clock has moved: while the timer is armed, Linux may move the CPU clock
 // only at the tick, and both then stand for the moment of that tick.
@@ -249,10 +145,6 @@ void advance(instant& last)
     last = {cpu, clock_ns(CLOCK_MONOTONIC)};
   }
 }
-
-// Below this share of a processor, in hundredths, the process waited for
-// others for at least a tenth of the ticks it spanned.
-constexpr long long shared_below = 90;
 
 // The process exits once it has printed, so nothing it changes is put back.
 int run_measure(std::int64_t duration)
@@ -294,33 +186,7 @@ int run_measure(std::int64_t duration)
   check(sigprocmask(SIG_BLOCK, &prof, nullptr), "sigprocmask");
   const long total = taken;
   advance(last);
-  const long count = total - base;
-  const std::int64_t span = last.cpu - start.cpu;
-  if (others != 0) {
-    (void)std::fprintf(stderr,
-                       "profile-frequency: warning: %ld SIGPROF not from the timer, not counted: the rate may be low\n",
-                       static_cast<long>(others));
-  }
-  // A SIGPROF counted while the CPU clock stood still gives no span.
-  if (base == 0 || count == 0 || span <= 0) {
-    (void)std::fprintf(stderr, "profile-frequency: %ld SIGPROF in %s s of CPU time: no rate\n", total,
-                       seconds_text(last.cpu - armed).c_str());
-    return 1;
-  }
-  const long long hz = (count * 2 * second_ns + span) / (2 * span);
-  // One busy thread has at most one processor; the two clocks, read a moment
-  // apart, can make it seem more.
-  const std::int64_t waited = last.wall - start.wall;
-  const long long share = waited > span ? (span * 200 + waited) / (2 * waited) : 100;
-  (void)std::printf("profiling sample rate: %lld Hz (%ld SIGPROF in %s s of CPU time, %lld.%02lld of a processor)\n",
-                    hz, count, seconds_text(span).c_str(), share / 100, share % 100);
-  if (share < shared_below) {
-    (void)std::fprintf(stderr,
-                       "profile-frequency: warning: %lld.%02lld of a processor: contention changes the rate a "
-                       "profiler gets, and this figure is of this run only\n",
-                       share / 100, share % 100);
-  }
-  return finish();
+  return print(profile_frequency::measure_report({base, total, others, armed, start, last}));
 }
 
 int run_default()

@@ -150,7 +150,8 @@ edit(profiling/CMakeLists.txt [[ -fno-lto]] [[]])
 fault(fno-omit-frame-pointer-dropped)
 edit(profiling/CMakeLists.txt [[ -fno-omit-frame-pointer]] [[]])
 
-# The command, tools/profile-frequency.cc. Its options.
+# The command, tools/profile-frequency.cc, and what it prints, tools/report.cc.
+# Its options.
 fault(command-tick-misnamed)
 edit(tools/profile-frequency.cc [[argument == "--tick"]] [[argument == "--ticks"]])
 fault(command-options-many)
@@ -160,11 +161,11 @@ edit(tools/profile-frequency.cc [[if \(!operands && argument == "--"\)]] [[if (a
 fault(command-default-seconds-2)
 edit(tools/profile-frequency.cc [[duration = second_ns;]] [[duration = 2 * second_ns;]])
 fault(command-seconds-least-refused)
-edit(tools/profile-frequency.cc [[ns < least_ns]] [[ns <= least_ns]])
+edit(tools/report.cc [[ns < least_ns]] [[ns <= least_ns]])
 fault(command-seconds-most-refused)
-edit(tools/profile-frequency.cc [[\|\| ns > most_ns\)]] [[|| ns >= most_ns)]])
+edit(tools/report.cc [[\|\| ns > most_ns\)]] [[|| ns >= most_ns)]])
 fault(command-seconds-finer-than-ns)
-edit(tools/profile-frequency.cc [[if \(scale == 0\)]] [[if (false)]])
+edit(tools/report.cc [[if \(scale == 0\)]] [[if (false)]])
 
 # Its exit statuses.
 fault(command-refusal-exit-1)
@@ -172,11 +173,19 @@ edit(tools/profile-frequency.cc [[(show\([A-Za-z_0-9]+\)\.c_str\(\), [A-Za-z_0-9
 fault(command-failure-exit-2)
 edit(tools/profile-frequency.cc [[(std::strerror\([A-Za-z_0-9]+\.error\)\);[^}]*)return 1;]] [[\1return 2;]])
 fault(command-no-rate-exit-0)
-edit(tools/profile-frequency.cc [[(of CPU time: no rate\\n", [^;]*;[^}]*)return 1;]] [[\1return 0;]])
+edit(tools/report.cc [[(s of CPU time: no rate\\n";[^}]*status = )1;]] [[\1 0;]])
 fault(command-tick-no-rate-exit-0)
-edit(tools/profile-frequency.cc [[(no rate from a resolution of %s s\\n",[^;]*;[^}]*)return 1;]] [[\1return 0;]])
+edit(tools/report.cc [[return \{1(, "", [A-Za-z_0-9]+ \+ seconds_text\()]] [[return {0\1]])
 fault(command-default-refusal-as-0)
 edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) == 0 && errno != 0\)]] [[if (\1 == 0 && false)]])
+fault(command-default-rate-misprinted)
+edit(tools/profile-frequency.cc [["profiling frequency: %d Hz\\n"]] [["profiling frequency: %d\\n"]])
+
+# A run's report reaches both streams, and a failure's status the exit.
+fault(command-report-messages-dropped)
+edit(tools/profile-frequency.cc [[\(void\)std::fputs\([A-Za-z_0-9]+\.err\.c_str\(\), stderr\);]] [[]])
+fault(command-report-status-ignored)
+edit(tools/profile-frequency.cc [[return [A-Za-z_0-9]+\.status != 0 \? [A-Za-z_0-9]+\.status : finish\(\);]] [[return finish();]])
 
 # Its write errors and the refused argument as shown.
 fault(command-close-error-ignored)
@@ -184,37 +193,36 @@ edit(tools/profile-frequency.cc [[if \(std::fclose\(stdout\) != 0\)]] [[if ((voi
 fault(command-write-error-unnamed)
 edit(tools/profile-frequency.cc [["profile-frequency: write error: %s\\n"]] [["profile-frequency: %s\\n"]])
 fault(command-escape-two-digits)
-edit(tools/profile-frequency.cc [[[A-Za-z_0-9]+ \+= static_cast<char>\('0' \+ \([A-Za-z_0-9]+ >> 6U\)\);]] [[]])
+edit(tools/report.cc [[[A-Za-z_0-9]+ \+= static_cast<char>\('0' \+ \([A-Za-z_0-9]+ >> 6U\)\);]] [[]])
 fault(command-shown-63)
-edit(tools/profile-frequency.cc [[\.substr\(0, shown_bytes\)]] [[.substr(0, shown_bytes - 1)]])
+edit(tools/report.cc [[\.substr\(0, shown_bytes\)]] [[.substr(0, shown_bytes - 1)]])
 fault(command-cut-at-64)
-edit(tools/profile-frequency.cc [[\.size\(\) > shown_bytes\)]] [[.size() >= shown_bytes)]])
+edit(tools/report.cc [[\.size\(\) > shown_bytes\)]] [[.size() >= shown_bytes)]])
 
 # --tick's arithmetic.
 fault(command-tick-truncates)
-edit(tools/profile-frequency.cc [[return \(2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\);]]
+edit(tools/report.cc [[return \(2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\);]]
      [[return second_ns / \1;]])
 fault(command-tick-seconds-ignored)
-edit(tools/profile-frequency.cc [[__builtin_mul_overflow\(static_cast<std::int64_t>\(([A-Za-z_0-9]+)\.tv_sec\),]]
-     [[__builtin_mul_overflow(0 * static_cast<std::int64_t>(\1.tv_sec),]])
+edit(tools/report.cc [[__builtin_mul_overflow\(([A-Za-z_0-9]+), second_ns,]] [[__builtin_mul_overflow(0 * \1, second_ns,]])
 fault(command-tick-zero-divides)
-edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 < 0 || ]])
+edit(tools/report.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 < 0 || ]])
 fault(command-tick-fine-clock)
 edit(tools/profile-frequency.cc [[clock_getres\(CLOCK_MONOTONIC_COARSE,]] [[clock_getres(CLOCK_MONOTONIC,]])
 
 # --measure: the rate's arithmetic and rounding, and the span.
 fault(command-rate-truncates)
-edit(tools/profile-frequency.cc [[\(([A-Za-z_0-9]+) \* 2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\)]]
+edit(tools/report.cc [[\(([A-Za-z_0-9]+) \* 2 \* second_ns \+ ([A-Za-z_0-9]+)\) / \(2 \* [A-Za-z_0-9]+\)]]
      [[\1 * second_ns / \2]])
 fault(command-rate-counts-first)
-edit(tools/profile-frequency.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+) - ([A-Za-z_0-9]+);]] [[\1; (void)\2;]])
-# The few faults that name a local variable (armed, start, duration,
-# resolution) fail to build once it is renamed: a verdict "caught (the build
-# fails)" then means stale.
+edit(tools/report.cc [[(long [A-Za-z_0-9]+ = [A-Za-z_0-9]+\.total) - [A-Za-z_0-9]+\.base;]] [[\1;]])
+# The few faults that name a local variable or a parameter (start, duration,
+# seconds, nanoseconds) fail to build
+# once it is renamed: a verdict "caught (the build fails)" then means stale.
 fault(command-span-from-arming)
-edit(tools/profile-frequency.cc [[(std::int64_t [A-Za-z_0-9]+ = [A-Za-z_0-9]+\.cpu - )[A-Za-z_0-9]+\.cpu;]] [[\1armed;]])
+edit(tools/report.cc [[(std::int64_t [A-Za-z_0-9]+ = ([A-Za-z_0-9]+)\.last\.cpu - )[A-Za-z_0-9]+\.start\.cpu;]] [[\1\2.armed;]])
 fault(command-seconds-shown-to-ms)
-edit(tools/profile-frequency.cc [[static_cast<unsigned long long>\(([A-Za-z_0-9]+) % second_ns\)]]
+edit(tools/report.cc [[static_cast<unsigned long long>\(([A-Za-z_0-9]+) % second_ns\)]]
      [[static_cast<unsigned long long>(\1 % second_ns / 1000000 * 1000000)]])
 fault(command-interval-10ms)
 edit(tools/profile-frequency.cc [[\{\{0, 1\}, \{0, 1\}\}]] [[{{0, 10000}, {0, 1}}]])
@@ -229,16 +237,16 @@ edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_UNBLOCK, [^;]*;]] [[]]
 fault(command-count-not-stopped)
 edit(tools/profile-frequency.cc [[check\(sigprocmask\(SIG_BLOCK, [^;]*;]] [[]])
 fault(command-dies-of-its-signal)
-edit(tools/profile-frequency.cc [[(const long long [A-Za-z_0-9]+ = \([A-Za-z_0-9]+ \* 2 \* second_ns)]]
+edit(tools/profile-frequency.cc [[(return print\(profile_frequency::measure_report\()]]
      [[struct sigaction dfl {}; dfl.sa_handler = SIG_DFL; (void)sigaction(SIGPROF, &dfl, nullptr); sigset_t all{}; (void)sigfillset(&all); (void)sigprocmask(SIG_UNBLOCK, &all, nullptr); \1]])
 
 # --measure when no SIGPROF comes.
 fault(command-first-wait-unbounded)
 edit(tools/profile-frequency.cc [[while \(([A-Za-z_0-9]+) == 0 && [A-Za-z_0-9]+\.cpu < [A-Za-z_0-9]+\)]] [[while (\1 == 0)]])
 fault(command-no-rate-printed)
-edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ == 0 \|\| [A-Za-z_0-9]+ == 0 \|\| ]] [[if (]])
+edit(tools/report.cc [[if \([A-Za-z_0-9]+\.base == 0 \|\| [A-Za-z_0-9]+ == 0 \|\| ]] [[if (]])
 fault(command-zero-span-divides)
-edit(tools/profile-frequency.cc [[== 0 \|\| ([A-Za-z_0-9]+) <= 0\) \{]] [[== 0 || \1 < 0) {]])
+edit(tools/report.cc [[== 0 \|\| ([A-Za-z_0-9]+) <= 0\) \{]] [[== 0 || \1 < 0) {]])
 
 # --measure counts only the timer's SIGPROF, which Linux sends with si_code
 # SI_KERNEL, and tells of the others.
@@ -247,27 +255,29 @@ edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+)->si_code == SI_KERNEL\)]]
 fault(command-si-code-timer)
 edit(tools/profile-frequency.cc [[->si_code == SI_KERNEL\)]] [[->si_code == SI_TIMER)]])
 fault(command-others-untold)
-edit(tools/profile-frequency.cc [[if \(others != 0\)]] [[if (false)]])
+edit(tools/report.cc [[if \([A-Za-z_0-9]+\.others != 0\)]] [[if (false)]])
+fault(command-one-foreign-untold)
+edit(tools/report.cc [[\.others != 0\)]] [[.others > 1)]])
 
 # --measure's share of a processor and its warning.
 fault(command-share-always-one)
-edit(tools/profile-frequency.cc [[const long long ([A-Za-z_0-9]+) = ([A-Za-z_0-9]+) > ([A-Za-z_0-9]+) \? [^;]*;]]
+edit(tools/report.cc [[const long long ([A-Za-z_0-9]+) = ([A-Za-z_0-9]+) > ([A-Za-z_0-9]+) \? [^;]*;]]
      [[const long long \1 = 100; (void)\2; (void)\3;]])
 fault(command-share-above-one)
-edit(tools/profile-frequency.cc [[= ([A-Za-z_0-9]+) > [A-Za-z_0-9]+ \? ]] [[= \1 > 0 ? ]])
+edit(tools/report.cc [[= ([A-Za-z_0-9]+) > [A-Za-z_0-9]+ \? ]] [[= \1 > 0 ? ]])
 fault(command-share-never-warned)
-edit(tools/profile-frequency.cc [[if \([A-Za-z_0-9]+ < shared_below\)]] [[if (false)]])
+edit(tools/report.cc [[if \([A-Za-z_0-9]+ < shared_below\)]] [[if (false)]])
 fault(command-share-warned-below-89)
-edit(tools/profile-frequency.cc [[< shared_below\)]] [[< shared_below - 1)]])
+edit(tools/report.cc [[< shared_below\)]] [[< shared_below - 1)]])
 
 # --tick's resolution from its total, and the options' messages.
 fault(command-tick-negative-rate)
-edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 == 0 || ]])
+edit(tools/report.cc [[if \(([A-Za-z_0-9]+) <= 0 \|\| ]] [[if (\1 == 0 || ]])
 fault(command-tick-shown-unnormalised)
-edit(tools/profile-frequency.cc [[resolution %s s\)\\n", ([A-Za-z_0-9]+), seconds_text\(([A-Za-z_0-9]+)\)\.c_str\(\)\);]]
-     [[resolution %lld.%09ld s)\\n", \1, static_cast<long long>(resolution.tv_sec), static_cast<long>(resolution.tv_nsec)); (void)\2;]])
+edit(tools/report.cc [[(resolution " \+ )seconds_text\([A-Za-z_0-9]+\)( \+ " s\))]]
+     [[\1std::to_string(seconds) + "." + std::to_string(nanoseconds)\2]])
 fault(command-seconds-wrap)
-edit(tools/profile-frequency.cc [[if \(([A-Za-z_0-9]+) > most_ns\) \{]] [[if (\1 > most_ns && false) {]])
+edit(tools/report.cc [[if \(([A-Za-z_0-9]+) > most_ns\) \{]] [[if (\1 > most_ns && false) {]])
 fault(command-second-option-unknown)
 edit(tools/profile-frequency.cc [[return refuse\("extra option", ([A-Za-z_0-9]+), "at most one option is taken; "\);]]
      [[return refuse("unknown argument", \1, "");]])

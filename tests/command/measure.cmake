@@ -1,11 +1,10 @@
-# Checks --tick and --measure against the real kernel: --tick gives the
-# coarse monotonic clock's resolution as the probe reads it, at no cost in
-# CPU time; --measure's line agrees with itself, its share of a processor is
+# Checks --tick and --measure against the real kernel: --tick costs no CPU
+# time (command.options holds its line to the kernel's resolution); --measure's line agrees with itself, its share of a processor is
 # at most one and warned of below 0.90, it comes within 10% of the tick, and
 # it costs the seconds asked for and at most two ticks more. Where
 # /sys/devices/system/cpu/nohz_full lists processors, whose tick the kernel
 # may stop, the measurement runs on another one, through taskset:
-#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DPROBE=<probe> -P measure.cmake
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DRUNNER=<runner> -P measure.cmake
 set(CHECK command.measure)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 run_checked("${COMMAND}" --version)
@@ -48,25 +47,19 @@ if(stopped)
   message(STATUS "${CHECK}: nohz_full lists ${stopped}: measuring on ${online}")
 endif()
 
-# --tick against the probe.
-run("${PROBE}" resolution)
-string(STRIP "${run_output}" resolution_ns)
+# The tick, as --tick gives it.
 run_checked("${COMMAND}" --tick)
 if(NOT run_output MATCHES "^kernel tick: ([0-9]+) Hz \\(CLOCK_MONOTONIC_COARSE resolution ([0-9]+)\\.([0-9]+) s\\)\n$")
   message(FATAL_ERROR "${CHECK}: profile-frequency --tick printed '${run_output}'")
 endif()
 set(tick ${CMAKE_MATCH_1})
-math(EXPR shown_ns "${CMAKE_MATCH_2} * 1000000000 + ${CMAKE_MATCH_3}")
-math(EXPR expected "(2000000000 + ${resolution_ns}) / (2 * ${resolution_ns})")
-if(NOT shown_ns EQUAL resolution_ns OR NOT tick EQUAL expected)
-  message(FATAL_ERROR "${CHECK}: --tick printed '${run_output}', the resolution is ${resolution_ns} ns")
-endif()
+math(EXPR resolution_ns "${CMAKE_MATCH_2} * 1000000000 + ${CMAKE_MATCH_3}") # decimal, leading zeros and all
 message(STATUS "${CHECK}: --tick: ${tick} Hz, the resolution ${resolution_ns} ns")
 
-# spent(<argument>...): runs the command through the probe; sets cpu_us to
+# spent(<argument>...): runs the command through the runner; sets cpu_us to
 # the CPU time it used and output to what it printed.
 function(spent)
-  execute_process(COMMAND ${on} "${PROBE}" spent "${COMMAND}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err
+  execute_process(COMMAND ${on} "${RUNNER}" spent "${COMMAND}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status)
   if(NOT status STREQUAL "0" OR NOT out MATCHES "^(.*)cpu: ([0-9]+) us\n$")
     message(FATAL_ERROR "${CHECK}: profile-frequency ${ARGN} (exit status ${status}): ${out}${err}")

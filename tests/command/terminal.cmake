@@ -1,26 +1,20 @@
 # Checks that output to a terminal whose other end is closed, where every
-# write fails with EIO, is a failure with its reason, not a success: probe
-# runs each action on such a terminal. As in command.options, --measure runs
-# in the scripted copy, whose timer and CPU clock are scripted. A package
-# build's root, or a container, may have no pseudo-terminals: this is a test
-# of its own, skipped where there are none.
-#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DSCRIPTED=<the scripted copy>
-#         -DPROBE=<probe> -P terminal.cmake
+# write fails with EIO, is a failure with its reason, not a success: the
+# runner runs each action on such a terminal; --measure writes its line as
+# --tick does. A package build's root, or a container, may have no
+# pseudo-terminals: this is a test of its own, skipped where there are none.
+#   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DRUNNER=<runner> -P terminal.cmake
 set(CHECK command.terminal)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
-foreach(copy COMMAND SCRIPTED)
-  run_checked("${${copy}}" --version)
-endforeach()
+run_checked("${COMMAND}" --version)
 set(faults)
-foreach(case COMMAND "COMMAND --help" "COMMAND --version" "COMMAND --tick" "SCRIPTED --measure=0.1")
-  separate_arguments(args UNIX_COMMAND "${case}")
-  list(POP_FRONT args copy)
+foreach(args "" --help --version --tick)
   execute_process(
-    COMMAND "${PROBE}" hung-up "${${copy}}" ${args}
+    COMMAND "${RUNNER}" hung-up "${COMMAND}" ${args}
     TIMEOUT 10
     RESULT_VARIABLE status
     ERROR_VARIABLE err)
-  if(err MATCHES "^probe: posix_openpt: ")
+  if(err MATCHES "^runner: posix_openpt: ")
     message(STATUS "${CHECK}: skipped: this system gives no pseudo-terminal (${err})")
     return()
   endif()

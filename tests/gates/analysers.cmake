@@ -14,9 +14,10 @@ if(prof_freq_gates)
   set(CMAKE_C_CLANG_TIDY "${CLANG_TIDY_EXECUTABLE}" --quiet)
   set(CMAKE_CXX_CLANG_TIDY ${CMAKE_C_CLANG_TIDY})
   # cppcheck does not expand GoogleTest's assertion macros, so it takes the
-  # stand-in's record fields, read only inside them, for unused.
+  # fields of the tables' rows, read only inside them, for unused.
   set(CMAKE_C_CPPCHECK "${CPPCHECK_EXECUTABLE}" --enable=warning,style,performance,portability --error-exitcode=1
                        --inline-suppr --quiet --suppress=missingIncludeSystem)
   set(CMAKE_CXX_CPPCHECK ${CMAKE_C_CPPCHECK} --std=c++17 --library=googletest
-                         --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/stand-in/stand-in-test.cc)
+                         --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/stand-in/stand-in-test.cc
+                         --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/command/report-test.cc)
 endif()

@@ -1,23 +1,18 @@
-// What the tests of the command read from the kernel themselves:
-//   probe resolution        prints clock_getres(CLOCK_MONOTONIC_COARSE) in
-//                           nanoseconds;
-//   probe spent PROGRAM...  runs the program, its output passing through,
-//                           then prints "cpu: N us", the CPU time it used, and
-//                           exits with its exit status;
-//   probe hung-up PROGRAM...
-//                           runs the program with its standard output on a
-//                           terminal whose other end is closed, and exits with
-//                           its exit status;
-//   probe flood PROGRAM...  runs the program with SIGPROF blocked, and sends
-//                           it SIGPROF with kill(2) until it exits, every
-//                           50 us; then prints "sent: N" and exits with its
-//                           exit status.
+// What the tests of the command ask of the kernel themselves:
+//   runner resolution        prints clock_getres(CLOCK_MONOTONIC_COARSE) in
+//                            nanoseconds;
+//   runner spent PROGRAM...  runs the program, its output passing through,
+//                            then prints "cpu: N us", the CPU time it used,
+//                            and exits with its exit status;
+//   runner hung-up PROGRAM...
+//                            runs the program with its standard output on a
+//                            terminal whose other end is closed, and exits
+//                            with its exit status.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,11 +33,11 @@ pid_t start(char** program, int out)
       (void)close(out);
     }
     (void)execv(*program, program);
-    std::perror("probe: execv");
+    std::perror("runner: execv");
     _exit(127);
   }
   if (child < 0) {
-    std::perror("probe: fork");
+    std::perror("runner: fork");
   }
   return child;
 }
@@ -52,13 +47,13 @@ int hung_up_terminal()
 {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::perror("probe: posix_openpt");
+    std::perror("runner: posix_openpt");
     return -1;
   }
   const char* name = ptsname(master);
   const int terminal = name != nullptr ? open(name, O_WRONLY | O_NOCTTY) : -1;
   if (terminal < 0) {
-    std::perror("probe: open the terminal");
+    std::perror("runner: open the terminal");
   }
   (void)close(master);
   return terminal;
@@ -75,38 +70,13 @@ int hung_up(char** program)
   return status_of(status);
 }
 
-int flood(char** program)
-{
-  // Blocked from before the fork, in the probe and the program alike, until
-  // the program unblocks it.
-  sigset_t prof{};
-  (void)sigemptyset(&prof);
-  (void)sigaddset(&prof, SIGPROF);
-  (void)sigprocmask(SIG_BLOCK, &prof, nullptr);
-  const pid_t child = start(program, -1);
-  int status = 0;
-  long sent = 0;
-  const timespec pause{0, 50000};
-  while (child > 0 && waitpid(child, &status, WNOHANG) == 0) {
-    if (kill(child, SIGPROF) == 0) {
-      ++sent;
-    }
-    (void)nanosleep(&pause, nullptr);
-  }
-  if (child < 0) {
-    return 1;
-  }
-  std::printf("sent: %ld\n", sent);
-  return status_of(status);
-}
-
 int spent(char** program)
 {
   const pid_t child = start(program, -1);
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-    std::perror("probe: wait4");
+    std::perror("runner: wait4");
     return 1;
   }
   const long long us = (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000LL +
@@ -123,7 +93,7 @@ int main(int argc, char** argv)
   if (argc == 2 && what == "resolution") {
     timespec resolution{};
     if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) {
-      std::perror("probe: clock_getres");
+      std::perror("runner: clock_getres");
       return 1;
     }
     std::printf("%lld\n", static_cast<long long>(resolution.tv_sec) * 1000000000LL + resolution.tv_nsec);
@@ -133,12 +103,9 @@ int main(int argc, char** argv)
   if (program != nullptr && what == "hung-up") {
     return hung_up(program);
   }
-  if (program != nullptr && what == "flood") {
-    return flood(program);
-  }
   if (program != nullptr && what == "spent") {
     return spent(program);
   }
-  (void)std::fputs("usage: probe resolution | probe spent|hung-up|flood PROGRAM [ARGUMENT]...\n", stderr);
+  (void)std::fputs("usage: runner resolution | runner spent|hung-up PROGRAM [ARGUMENT]...\n", stderr);
   return 2;
 }
