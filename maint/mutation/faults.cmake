@@ -331,6 +331,10 @@ edit(profiling/prof-freq.h [[__attribute__\(\(__used__, __retain__\)\)]] [[__att
 # prints.
 fault(readme-app-silent)
 edit(README.md [[printf\("%d Hz\\n", (__profile_frequency\(\))\);]] [[(void)\1;]])
+# The seconds' digits read on past the bound that keeps them from
+# overflowing: command.options gives digits whose wrapped sum is in range.
+fault(seconds-overflow-unchecked)
+edit(tools/profile-frequency.cc [[if \(ns > most_ns\) \{]] [[if (false) {]])
 # The benchmark leaving ITIMER_REAL armed, which bench.runs sees as its
 # SIGALRM ends it.
 fault(bench-leaves-timer-armed TEST bench.runs)
