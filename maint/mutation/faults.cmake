@@ -337,18 +337,6 @@ edit(profiling/prof-freq.cc [[visibility\("hidden"\), alias]] [[visibility("defa
 fault(header-attributes-unreserved)
 edit(profiling/prof-freq.h [[__has_attribute\(__retain__\)]] [[__has_attribute(retain)]])
 edit(profiling/prof-freq.h [[__attribute__\(\(__used__, __retain__\)\)]] [[__attribute__((used, retain))]])
-# scripts/fresh-check's bookkeeping, which scripts.fresh-check runs with a
-# stub in place of the roots: a failed step not counted, the README's app.c
-# run without its check, a run that exits 0 after a failure, and a README
-# command that no step replays let through.
-fault(fresh-check-failure-uncounted TEST scripts.fresh-check)
-edit(scripts/fresh-check [[echo "\$tag \$user \$name" >>"\$work/failed"]] [[:]])
-fault(fresh-check-app-unchecked TEST scripts.fresh-check)
-edit(scripts/fresh-check [["\./\$binary" "expect line '[^']*'"]] [["./$binary"]])
-fault(fresh-check-exit-0-after-failure TEST scripts.fresh-check)
-edit(scripts/fresh-check [[(say "FAILED: \$failed of \$steps steps \(\$seconds s\)")]] [[\1; exit 0]])
-fault(fresh-check-unreplayed-let-through TEST scripts.fresh-check)
-edit(scripts/fresh-check [[\|\| replayed "\$line" "\$scratch/parts" \|\|]] [[|| true ||]])
 # The README's program, examples/app.c, printing nothing: examples.programs
 # and the consumer look at what it prints.
 fault(readme-app-silent)
@@ -374,10 +362,11 @@ fault(manual-page-lint TEST gates.manual-pages)
 edit(man/profile-frequency.1.in [[\.Sh SEE ALSO]] [[.Sh SEE ALSO\n.Pp]])
 fault(version-changelog-drifts TEST gates.manual-pages)
 edit(CMakeLists.txt [[VERSION ([0-9]+)\.([0-9]+)\.([0-9]+)]] [[VERSION \1.\2.9\3]])
-# scripts/test's verdict (scripts.test-report, on fixture logs, in the
-# host's trees): success whatever failed, and a run stopped before its tests
-# counted as no failure.
-fault(test-verdict-exits-0 POINTER 8 LABELS [[^scripts$]])
-edit(scripts/test [[(echo "test: \$passed passed, \$failed failed")]] [[\1; return 0]])
-fault(test-stopped-run-uncounted POINTER 8 LABELS [[^scripts$]])
-edit(scripts/test [[bad=1]] [[bad=0]])
+# The seconds' digits read on past the bound that keeps them from
+# overflowing: command.options gives digits whose wrapped sum is in range.
+fault(seconds-overflow-unchecked)
+edit(tools/report.cc [[if \(ns > most_ns\) \{]] [[if (false) {]])
+# The benchmark leaving ITIMER_REAL armed, which bench.runs sees as its
+# SIGALRM ends it.
+fault(bench-leaves-timer-armed TEST bench.runs)
+edit(bench/prof-freq-bench.cc [[const itimerval off\{\};]] [[const itimerval off{{0, 0}, {0, 1000}};]])
