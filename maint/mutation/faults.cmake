@@ -310,8 +310,9 @@ edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_p
 # (debian/check): a CMake package that takes projects of the other width or
 # of an older major version; a group lost from the package build's tests;
 # an informational lintian tag (an old Standards-Version); the two -dev
-# packages that cannot be installed side by side; the installed test's i386
-# library left out of its dependencies.
+# packages that cannot be installed side by side; the i386 command made to
+# depend on the multilib's amd64 packages; the installed test's i386 library
+# left out of its dependencies.
 fault(package-any-width CHECK debian/check)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
 fault(package-older-major-accepted CHECK debian/check)
@@ -323,6 +324,8 @@ fault(package-lint-info-tag CHECK debian/check)
 edit(debian/control [[Standards-Version: [0-9.]+]] [[Standards-Version: 4.5.0]])
 fault(package-dev-multi-arch-dropped CHECK debian/check)
 edit(debian/control [[Multi-Arch: same]] [[Multi-Arch: no]])
+fault(package-command-multilib-depends CHECK debian/check)
+edit(debian/control [[(ninja-build,) libc6, libgcc-s1, libstdc\+\+6,]] [[\1]])
 fault(autopkgtest-i386-dropped CHECK debian/check)
 edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
 # The import check blind to a versioned import.
