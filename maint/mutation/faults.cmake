@@ -327,7 +327,7 @@ edit(debian/control [[Multi-Arch: same]] [[Multi-Arch: no]])
 fault(package-command-multilib-depends CHECK debian/check)
 edit(debian/control [[(ninja-build,) libc6, libgcc-s1, libstdc\+\+6,]] [[\1]])
 fault(autopkgtest-i386-dropped CHECK debian/check)
-edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
+edit(debian/tests/control [[libprof-freq-dev:i386,]] [[libc6:i386,]])
 # The import check blind to a versioned import.
 fault(import-check-versioned-missed)
 edit(tests/harness/check-imports.cmake [[__profile_frequency\(@\|\\n\| \)]] [[__profile_frequency(\\n| )]])
