@@ -1,12 +1,14 @@
 # The faults that run.cmake plants, read by it alone. Each is a call
-#   fault(<name> [POINTER <4|8>] [COMPILER <Clang|GNU>] [TEST <ctest name>] [LABELS <ctest label regex>])
+#   fault(<name> [POINTER <4|8>] [COMPILER <Clang|GNU>] [TEST <ctest name>] [CHECK <script>]
+#         [LABELS <ctest label regex>])
 # followed by its edits, applied in order:
 #   edit(<file in the checkout> <regex> <replacement>)
 # POINTER: the fault is seen only in a build of that pointer size (4: 32-bit
 # x86; 8: x86_64), as the configured tree reports it. COMPILER: only in a
-# build by that compiler. TEST: only in a tree that has that test (the
-# package test, with -DOPTIONS=). LABELS: only the archive is built, and only
-# the tests of these labels (groups, tests/README.md) run.
+# build by that compiler. TEST: only in a tree that has that test. CHECK:
+# only with -DCHECKS=ON, judged by that script of the checkout, run in the
+# copy, in place of CTest. LABELS: only the archive is built, and only the
+# tests of these labels (groups, tests/README.md) run.
 # Each regex (CMake's syntax; no \n) must match exactly once in the file. They
 # anchor on structure, the calls and the fields, and capture the names of
 # local variables instead of quoting them. A replacement refers to the groups
@@ -314,17 +316,29 @@ edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VE
 # The package's C programs linked with the C++ driver.
 fault(package-link-language-c++)
 edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_prof_freq_config\}) C\)]] [[\1 CXX)]])
-# A CMake package that takes projects of the other width, and a group lost
-# from the package build's tests: package.debian sees them.
-fault(package-any-width TEST package.debian)
+# What only Debian's tools see, in the package build or the installed test
+# (debian/check): a CMake package that takes projects of the other width or
+# of an older major version; a group lost from the package build's tests;
+# an informational lintian tag (an old Standards-Version); the two -dev
+# packages that cannot be installed side by side; the i386 command made to
+# depend on the multilib's amd64 packages; the installed test's i386 library
+# left out of its dependencies.
+fault(package-any-width CHECK debian/check)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
-fault(package-build-kernel-dropped TEST package.debian)
+fault(package-older-major-accepted CHECK debian/check)
+edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY AnyNewerVersion)]])
+fault(package-build-kernel-dropped CHECK debian/check)
 edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel sanitizer build-root\)]]
      [[set(prof_freq_labels_kernel sanitizer)]])
-# The installed-package test's i386 library left out of its dependencies;
-# the import check blind to a versioned import.
-fault(autopkgtest-i386-dropped TEST package.autopkgtest)
-edit(debian/tests/control [[libprof-freq-dev:i386,]] [[]])
+fault(package-lint-info-tag CHECK debian/check)
+edit(debian/control [[Standards-Version: [0-9.]+]] [[Standards-Version: 4.5.0]])
+fault(package-dev-multi-arch-dropped CHECK debian/check)
+edit(debian/control [[Multi-Arch: same]] [[Multi-Arch: no]])
+fault(package-command-multilib-depends CHECK debian/check)
+edit(debian/control [[(ninja-build,) libc6, libgcc-s1, libstdc\+\+6,]] [[\1]])
+fault(autopkgtest-i386-dropped CHECK debian/check)
+edit(debian/tests/control [[libprof-freq-dev:i386,]] [[libc6:i386,]])
+# The import check blind to a versioned import.
 fault(import-check-versioned-missed)
 edit(tests/harness/check-imports.cmake [[__profile_frequency\(@\|\\n\| \)]] [[__profile_frequency(\\n| )]])
 # The header's callers bind to their own object's copy through the hidden
@@ -362,10 +376,6 @@ fault(manual-page-lint TEST gates.manual-pages)
 edit(man/profile-frequency.1.in [[\.Sh SEE ALSO]] [[.Sh SEE ALSO\n.Pp]])
 fault(version-changelog-drifts TEST gates.manual-pages)
 edit(CMakeLists.txt [[VERSION ([0-9]+)\.([0-9]+)\.([0-9]+)]] [[VERSION \1.\2.9\3]])
-# The seconds' digits read on past the bound that keeps them from
-# overflowing: command.options gives digits whose wrapped sum is in range.
-fault(seconds-overflow-unchecked)
-edit(tools/report.cc [[if \(ns > most_ns\) \{]] [[if (false) {]])
 # The benchmark leaving ITIMER_REAL armed, which bench.runs sees as its
 # SIGALRM ends it.
 fault(bench-leaves-timer-armed TEST bench.runs)

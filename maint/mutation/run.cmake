@@ -1,21 +1,23 @@
 # Mutation run: plants each fault of faults.cmake, one at a time, in a scratch
 # copy of a checkout and tells whether the test suite catches it.
-#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DOPTIONS=<cmake option>;...] [-DFAULTS=<regex>] -P run.cmake
-# PRESETS defaults to gcc-x86_64 and gcc-i386; OPTIONS, added to each
-# preset's configure, to -DPROF_FREQ_PACKAGE_TEST=OFF, which leaves the Debian
-# package test out. README.md says what it prints. Given PRESET and WORK
+#   cmake -DCHECKOUT=<checkout> [-DPRESETS=<preset>;...] [-DOPTIONS=<cmake option>;...] [-DFAULTS=<regex>]
+#         [-DCHECKS=ON] -P run.cmake
+# PRESETS defaults to gcc-x86_64 and gcc-i386; OPTIONS are added to each
+# preset's configure; CHECKS=ON plants the faults that a script of the
+# checkout judges (CHECK). README.md says what it prints. Given PRESET and WORK
 # instead of CHECKOUT, the script does one preset's share of a run.
 cmake_minimum_required(VERSION 3.25)
 
 # The fault list: fault() opens a fault, edit() adds an edit to the last one.
 set(faults)
 function(fault name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "POINTER;COMPILER;TEST;LABELS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "POINTER;COMPILER;TEST;CHECK;LABELS" "")
   set(faults ${faults} ${name} PARENT_SCOPE)
   set(current ${name} PARENT_SCOPE)
   set(${name}_pointer "${arg_POINTER}" PARENT_SCOPE)
   set(${name}_compiler "${arg_COMPILER}" PARENT_SCOPE)
   set(${name}_test "${arg_TEST}" PARENT_SCOPE)
+  set(${name}_check "${arg_CHECK}" PARENT_SCOPE)
   set(${name}_labels "${arg_LABELS}" PARENT_SCOPE)
   set(${name}_edits 0 PARENT_SCOPE)
 endfunction()
@@ -39,9 +41,6 @@ if(NOT DEFINED PRESET)
   file(REAL_PATH "${CHECKOUT}" CHECKOUT)
   if(NOT PRESETS)
     set(PRESETS gcc-x86_64 gcc-i386)
-  endif()
-  if(NOT DEFINED OPTIONS)
-    set(OPTIONS -DPROF_FREQ_PACKAGE_TEST=OFF)
   endif()
   string(TIMESTAMP start %s)
   execute_process(COMMAND mktemp -d -t prof-freq-mutation.XXXXXX OUTPUT_VARIABLE WORK
@@ -68,7 +67,8 @@ if(NOT DEFINED PRESET)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/pristine.tar" WORKING_DIRECTORY "${WORK}/${dir}"
                     COMMAND_ERROR_IS_FATAL ANY)
     if(NOT dir STREQUAL "pristine")
-      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" "-DFAULTS=${FAULTS}" -P
+      list(APPEND commands COMMAND "${CMAKE_COMMAND}" -DPRESET=${dir} "-DWORK=${WORK}" "-DFAULTS=${FAULTS}"
+           "-DCHECKS=${CHECKS}" -P
            "${CMAKE_CURRENT_LIST_FILE}")
     endif()
   endforeach()
@@ -191,6 +191,10 @@ foreach(name IN LISTS faults)
     say(${name} n/a "(only where the tree has ${${name}_test})")
     continue()
   endif()
+  if(${name}_check AND NOT CHECKS)
+    say(${name} n/a "(only with -DCHECKS=ON, which runs ${${name}_check})")
+    continue()
+  endif()
   math(EXPR applicable "${applicable} + 1")
   # A fault with LABELS: the archive alone, and only those tests.
   set(target)
@@ -207,6 +211,14 @@ foreach(name IN LISTS faults)
     step(${name}.build "${CMAKE_COMMAND}" --build --preset ${PRESET} ${target})
     if(NOT ok)
       say(${name} caught "the build fails")
+    elseif(${name}_check)
+      step(${name}.check "${src}/${${name}_check}")
+      if(ok)
+        say(${name} MISSED "${${name}_check} passes")
+        list(APPEND missed ${name})
+      else()
+        say(${name} caught "${${name}_check} fails")
+      endif()
     else()
       step(${name}.ctest "${CMAKE_CTEST_COMMAND}" --preset ${PRESET} ${only})
       file(STRINGS "${logs}/${name}.ctest" summary REGEX "tests passed, ")
