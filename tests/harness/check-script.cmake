@@ -40,7 +40,7 @@ endfunction()
 function(try_build source binary)
   execute_process(
     COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
-            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN}
+            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options --fresh -C "${BUILD}" ${ARGN}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
