@@ -65,6 +65,15 @@ function(check_imports program)
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-imports.cmake")
 endfunction()
 
+# none_found(<what> <find argument>...): stops the check, naming what find
+# lists, when it lists anything.
+function(none_found what)
+  run(find ${ARGN})
+  if(run_output)
+    message(FATAL_ERROR "${CHECK}: ${what}:\n${run_output}")
+  endif()
+endfunction()
+
 # run_checked(<program> <argument>...): runs a program that a check built, as
 # run() does, once check_imports() has passed it.
 function(run_checked program)

@@ -1,14 +1,12 @@
-# Builds the checkout as a user does who gives no option but the target's
-# (the i386 toolchain file, when the build under test takes it), installs it
-# into a scratch prefix, and requires exactly the files a user is promised,
-# where they are promised: through the toolchain file, the library in
-# lib/i386-linux-gnu and neither the command nor its page, which come only
-# with --component Runtime; on the host, the library in lib with the command
-# and its page. The places are fixed here, never read back from the build.
-# Then, configured again with a builder's own
-# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with those modes;
-# and again with the deprecated PROF_FREQ_MULTILIB, which still decides
-# whether the command installs by default:
+# Builds the checkout with no option but the target's (the i386 toolchain
+# file, when the build under test takes it), installs it into a scratch
+# prefix, and requires exactly the files a user is promised, in places fixed
+# here: through the toolchain file, the library in lib/i386-linux-gnu and the
+# command with its page only with --component Runtime; on the host, the
+# library in lib with the command and its page. Configured again with a
+# builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with
+# those modes; and again with the deprecated PROF_FREQ_MULTILIB, which still
+# decides whether the command installs by default:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
@@ -28,9 +26,7 @@ else()
   set(libdir lib)
 endif()
 string(TOLOWER "${CMAKE_BUILD_TYPE}" config)
-if(config STREQUAL "")
-  set(config noconfig)
-endif()
+string(REGEX REPLACE "^$" "noconfig" config "${config}")
 set(library
     include/prof-freq.h
     ${libdir}/cmake/prof-freq/prof-freq-config-version.cmake
@@ -73,11 +69,7 @@ run("${CMAKE_COMMAND}" "-DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS=${modes}" 
 set(prefix "${WORK_DIR}/builder-modes")
 run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}"
     --component Development)
-run(find "${prefix}" -type d ! -perm 0750)
-if(run_output)
-  message(FATAL_ERROR "${CHECK}: with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not "
-                      "0750:\n${run_output}")
-endif()
+none_found("with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not 0750" "${prefix}" -type d ! -perm 0750)
 message(STATUS "${CHECK}: a builder's CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS gives the directories its modes")
 
 # The deprecated PROF_FREQ_MULTILIB still turns the default round, with a
