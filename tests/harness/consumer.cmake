@@ -1,8 +1,8 @@
 # Builds the C program consumer/ against an installed prefix through
 # find_package, in a C project and in one that enables C++ too, both linking
-# with the C driver, and through pkg-config, whose module carries the
-# project's version, and runs each; requires find_package to refuse an older
-# major version, and the other target's package; then the README's pkg-config line:
+# with the C driver, and runs each; requires find_package to refuse an older
+# major version, and the other target's package; checks that the pkg-config
+# module carries the project's version; then the README's pkg-config line:
 #   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= [-DOTHER_WIDTH=<package dir>] -DWORK_DIR=
 #         -P consumer.cmake
 # LIBDIR is the prefix's library directory (lib, lib/i386-linux-gnu, ...).
@@ -47,12 +47,10 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 
-# pkg-config, seeing only the prefix's modules, on the command line a user
-# types, with the build's own flags.
+# pkg-config, seeing only the prefix's modules; the README's line below
+# builds a C program through it.
 set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
-run("${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq)
-separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
 # The module's version is the project's: at least it, and not the next.
 string(REGEX REPLACE "[0-9]+$" "" next "${PROF_FREQ_VERSION}")
 string(REGEX MATCH "[0-9]+$" patch "${PROF_FREQ_VERSION}")
@@ -65,10 +63,6 @@ if(status EQUAL 0)
                       "not the project's ${PROF_FREQ_VERSION}")
 endif()
 separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LINKER_FLAGS}")
-set(testing "${CMAKE_CURRENT_LIST_DIR}/../../testing")
-run("${CMAKE_C_COMPILER}" ${c_flags} "-I${testing}" "${consumer}/consumer.c" "${testing}/hook.c" ${pc_flags} -o
-    "${WORK_DIR}/pkg-config-consumer")
-run_checked("${WORK_DIR}/pkg-config-consumer")
 
 # The README's pkg-config line as it stands, run by sh on its app.c, with cc
 # the build's C compiler and flags: it builds against the module; it stops
