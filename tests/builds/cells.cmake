@@ -3,17 +3,16 @@
 #   build_cell(<name> [LINKS] [NEEDS <what>] [OPTIONS <cmake option>...] [FLAGS <compiler flag>...]
 #              [LDFLAGS <linker flag>...] [PARENT <compile option>...] [KEPT <flag>...]
 #              [UNIT <flag>...] [REFUSED <where> <regex>...])
-# OPTIONS go last on the configure line; FLAGS are added to the build's C,
-# C++ and linker flags, LDFLAGS to its linker flags. PARENT embeds the
-# library in the tests' parent project, with these add_compile_options; KEPT
-# flags must stay on the compile line of the parent's own program, UNIT flags
-# on the unit's. The archive must pass symbols.cmake, except where REFUSED
-# names the build under test (Clang, GNU, or compiler and pointer size,
-# GNU-4): there configure or the build must stop with a message that matches
-# the regex. LINKS builds and tests the programs of link/ too. NEEDS names
-# what the cell needs beyond the build's compiler. Each cell changes the
-# archive, or would if the unit's options or attributes did not undo its
-# flags, in a way that no other cell does.
+# OPTIONS go last on the configure line; FLAGS join the build's C, C++ and
+# linker flags, LDFLAGS its linker flags; PARENT embeds the library in the
+# tests' parent project, with these add_compile_options. KEPT flags must stay
+# on the parent's own program's compile line, UNIT flags on the unit's. Where
+# REFUSED names the build under test (Clang, GNU, or compiler and pointer
+# size, GNU-4), configure or the build must stop with a message that matches
+# the regex; elsewhere the archive must pass symbols.cmake, and with LINKS
+# the programs of link/ their tests. NEEDS names what the cell needs beyond
+# the build's compiler. Each cell changes the archive, or would if the unit's
+# options or attributes did not undo its flags, as no other cell does.
 
 # The links: unoptimised, LTO, and unreferenced sections dropped at the link,
 # which must keep the header's reference to the archive, with LTO and without.

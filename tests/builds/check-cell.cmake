@@ -86,7 +86,4 @@ set(linked "${WORK_DIR}-link")
 build_project("${CMAKE_CURRENT_LIST_DIR}/link" "${linked}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}"
               "-DARCHIVE=${archive}" "-DDECOY=${DECOY}" "-DDECOY_ALIAS=${DECOY_ALIAS}" ${link_options})
 run("${PROF_FREQ_CTEST}" --test-dir "${linked}" --timeout 60 --output-on-failure)
-message(STATUS "${CHECK}: programs that include the header fail to link without the archive, on the header's name, "
-               "and import nothing with it; a shared object that links the archive calls its own copy, loaded "
-               "local, global, through another and linked, with the decoys preloaded; one that misses it fails to "
-               "load and to link")
+message(STATUS "${CHECK}: the programs and the user's shared object of link/ pass their tests")
