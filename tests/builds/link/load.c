@@ -18,10 +18,17 @@
 
 #if defined(LINKED)
 int user_rate(void);
-static int (*const linked_rate)(void) = user_rate;
-#else
-static int (*const linked_rate)(void) = NULL;
 #endif
+
+/* What linked calls: user_rate, from the libuser.so it links. */
+static int linked_rate(void)
+{
+#if defined(LINKED)
+  return user_rate();
+#else
+  return -1;
+#endif
+}
 
 /* Whether name resolves to the object, or, with object NULL, to nothing. */
 static int resolves(const char* name, const char* object)
