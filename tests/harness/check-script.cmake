@@ -35,8 +35,9 @@ endfunction()
 # try_build(<source> <binary> [<cmake option>...]): configures and builds a
 # project with CTest's --build-and-test, as the build under test (BUILD is its
 # initial cache), then the options given; sets build_status and build_output.
-# A new tree detects its compilers, as a user's configure does; a tree
-# already there is reconfigured and rebuilt.
+# Every configure is fresh, and detects the compilers, as a user's first
+# configure does; a tree already there keeps its objects, and rebuilds what
+# changed.
 function(try_build source binary)
   execute_process(
     COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
