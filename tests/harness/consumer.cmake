@@ -14,11 +14,11 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 
 # find_package's cases, one a row, <name>|<expected>|<option>|...: expected
 # is PASS, or what find_package must say as it refuses the package, named by
-# its version file. The prefix, or for the other target's package its
-# directory, is the one place the project may look. On
-# 32-bit x86, the README's 32-bit CMake line, with no toolchain file, takes
-# the package from lib/i386-linux-gnu. The other target's package is refused
-# by its width, before any link could fail on it.
+# its version file. The prefix, or the other target's package directory, is
+# the one place the project may look. On 32-bit x86, the README's 32-bit
+# CMake line, -m32 with the target's multiarch directory and no toolchain
+# file, takes the package from lib/i386-linux-gnu. The other target's package
+# is refused by its width, before any link could fail on it.
 set(refused "prof-freq-config.cmake, version: ${PROF_FREQ_VERSION}")
 set(cases "c|PASS|-DCONSUMER_CXX=OFF" "c-and-c++|PASS|-DCONSUMER_CXX=ON" "older-major|${refused}|-DCONSUMER_VERSION=0.9")
 if(LIBDIR STREQUAL "lib/i386-linux-gnu")
