@@ -1,7 +1,6 @@
-# The import check (harness/check-imports.cmake) on the programs of
-# importers/, never run: after the link of refused it must refuse it with its
-# message and delete it; with KEEP it must refuse imports and
-# imports-versioned and leave them in place, and pass defines:
+# The import check (harness/check-imports.cmake) on importers/, never run:
+# after the link of refused it must refuse and delete it; with KEEP, refuse
+# imports and imports-versioned and leave them in place, and pass defines:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P import-refused.cmake
 set(CHECK archive.import-refused)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
