@@ -1,6 +1,6 @@
 // __profile_frequency: requests a reload interval of 1 us on ITIMER_REAL,
-// reads back the interval the system kept, and turns that into ticks per
-// second. A system that rounds the interval to its clock's resolution reports
+// reads back the interval the system kept, and turns that into a rate in
+// hertz. A system that rounds the interval to its clock's resolution reports
 // that clock's rate; one that keeps it unrounded, or keeps none for a disarmed
 // timer, as Linux does, gets 0.
 #define PROF_FREQ_DEFINING

@@ -1,4 +1,5 @@
-/* __profile_frequency: the tick rate of the clock behind the interval timers.
+/* __profile_frequency: the profiling frequency, the rate of the clock behind
+ * the interval timers.
  * Usable from C and C++. A call disarms the process's ITIMER_REAL, and the
  * routine calls the profiling hook mcount; see __profile_frequency(3).
  * Every object that includes this header, a program or a shared object,
@@ -31,8 +32,8 @@
 extern "C" {
 #endif
 
-/* Returns the clock rate in hertz, or 0 when the system gives back no usable
- * timer interval. */
+/* Returns the profiling frequency in hertz, or 0 when the system gives back
+ * no usable timer interval. */
 int __profile_frequency(void) PROF_FREQ_NOEXCEPT PROF_FREQ_OWN;
 
 #if defined(__cplusplus)

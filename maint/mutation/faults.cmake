@@ -350,10 +350,31 @@ fault(fresh-check-exit-0-after-failure TEST scripts.fresh-check)
 edit(scripts/fresh-check [[(say "FAILED: \$failed of \$steps steps \(\$seconds s\)")]] [[\1; exit 0]])
 fault(fresh-check-unreplayed-let-through TEST scripts.fresh-check)
 edit(scripts/fresh-check [[\|\| replayed "\$line" "\$scratch/parts" \|\|]] [[|| true ||]])
-# The README's app.c printing nothing: examples.programs looks at what it
-# prints.
+# The README's program, examples/app.c, printing nothing: examples.programs
+# and the consumer look at what it prints.
 fault(readme-app-silent)
-edit(README.md [[printf\("%d Hz\\n", (__profile_frequency\(\))\);]] [[(void)\1;]])
+edit(examples/app.c [[printf\("%d Hz\\n", (__profile_frequency\(\))\);]] [[(void)\1;]])
+# The README's blocks: one that differs from the file it shows, one of no
+# kind that scripts/fresh-check knows (examples.readme, on the host's gcc
+# tree).
+fault(readme-block-drifts TEST examples.readme)
+edit(README.md [[(printf\("%d Hz\\n", __profile_frequency\(\))\);]] [[\1 + 1);]])
+fault(readme-fence-unknown TEST examples.readme)
+edit(README.md [[```text]] [[```]])
+# The example project, as the README shows it, asking for a version the
+# install does not have: the consumer builds it.
+fault(examples-cmake-unbuilt)
+edit(examples/CMakeLists.txt [[find_package\(prof-freq 1\.0 CONFIG REQUIRED\)]] [[find_package(prof-freq 9.0 CONFIG REQUIRED)]])
+edit(README.md [[find_package\(prof-freq 1\.0 CONFIG REQUIRED\)]] [[find_package(prof-freq 9.0 CONFIG REQUIRED)]])
+# A page whose footer names a version of its own, one that mandoc's lint
+# refuses, and a project version that debian/changelog's newest entry does
+# not carry (gates.manual-pages, on the clang-x86_64 preset).
+fault(manual-page-version-hard-coded TEST gates.manual-pages)
+edit(man/__profile_frequency.3.in [[\.Os prof-freq @PROJECT_VERSION@]] [[.Os prof-freq 1.4.0]])
+fault(manual-page-lint TEST gates.manual-pages)
+edit(man/profile-frequency.1.in [[\.Sh SEE ALSO]] [[.Sh SEE ALSO\n.Pp]])
+fault(version-changelog-drifts TEST gates.manual-pages)
+edit(CMakeLists.txt [[VERSION ([0-9]+)\.([0-9]+)\.([0-9]+)]] [[VERSION \1.\2.9\3]])
 # scripts/test's verdict (scripts.test-report, on fixture logs, in the
 # host's trees): success whatever failed, and a run stopped before its tests
 # counted as no failure.

@@ -1,7 +1,8 @@
-# Takes every complete C program (a block with a main) from the README and the
-# manual pages, as they stand, builds each in the project programs/, and:
-# - runs it uninstrumented, against the archive: it must exit 0, and the README's
-#   app.c must print the one line "N Hz";
+# Takes the README's program, examples/app.c, and every complete C program (a
+# block with a main) of the manual pages, as they stand, builds each in the
+# project programs/, and:
+# - runs it uninstrumented, against the archive: it must exit 0, and app.c
+#   must print the one line "N Hz";
 # - inspects it built with -pg, never to run it (that would start the C
 #   library's own profiling run time): main calls mcount, and an mcount the
 #   program defines does not call itself.
@@ -28,17 +29,14 @@ function(take from)
   set(output_${n} "${ARGV1}" PARENT_SCOPE)
 endfunction()
 
-include("${CMAKE_CURRENT_LIST_DIR}/../harness/readme.cmake")
-readme_read("${PROF_FREQ_SOURCE_DIR}/README.md")
-foreach(n RANGE 1 ${readme_programs})
-  if(n GREATER 0)
-    set(source "${readme_program_${n}}")
-    take(README.md "-?[0-9]+ Hz\n")
-  endif()
-endforeach()
+file(READ "${PROF_FREQ_SOURCE_DIR}/examples/app.c" source)
+take(examples/app.c "-?[0-9]+ Hz\n")
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${CHECK}: examples/app.c is no complete C program")
+endif()
 # A page's blocks are taken one at a time: a CMake list would split them at
 # their semicolons.
-file(GLOB pages "${PROF_FREQ_SOURCE_DIR}/man/*.[0-9]")
+file(GLOB pages "${PROF_FREQ_SOURCE_DIR}/man/*.[0-9].in")
 foreach(page IN LISTS pages)
   get_filename_component(name "${page}" NAME)
   file(READ "${page}" rest)
@@ -52,9 +50,6 @@ foreach(page IN LISTS pages)
     take(${name})
   endwhile()
 endforeach()
-if(count EQUAL 0)
-  message(FATAL_ERROR "${CHECK}: no complete C program found in the README or the manual pages")
-endif()
 
 build_project("${CMAKE_CURRENT_LIST_DIR}/programs" "${WORK_DIR}/build" "-DPROGRAMS_DIR=${WORK_DIR}/programs"
               "-DARCHIVE=${ARCHIVE}" "-DINSTALLED=${INSTALLED}" "-DPROF_FREQ_SOURCE_DIR=${PROF_FREQ_SOURCE_DIR}")
@@ -83,5 +78,5 @@ foreach(n RANGE 1 ${count})
     message(FATAL_ERROR "${CHECK}: example ${n} (${where_${n}}): its mcount, built with -pg, calls itself")
   endif()
 endforeach()
-message(STATUS "${CHECK}: ${count} programs build and run uninstrumented, the README's with its output, and build with -pg "
+message(STATUS "${CHECK}: ${count} programs build and run uninstrumented, app.c with its output, and build with -pg "
                "without a self-calling mcount")

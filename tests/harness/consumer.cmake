@@ -2,7 +2,8 @@
 # find_package, in a C project and in one that enables C++ too, both linking
 # with the C driver, and runs each; requires find_package to refuse an older
 # major version, and the other target's package; checks that the pkg-config
-# module carries the project's version; then the README's pkg-config line:
+# module carries the project's version; then examples/app.c, the README's,
+# both ways:
 #   cmake -DBUILD=<build-under-test.cmake> -DPREFIX= -DLIBDIR= [-DOTHER_WIDTH=<package dir>] -DWORK_DIR=
 #         -P consumer.cmake
 # LIBDIR is the prefix's library directory (lib, lib/i386-linux-gnu, ...).
@@ -47,8 +48,8 @@ foreach(case IN LISTS cases)
   endif()
 endforeach()
 
-# pkg-config, seeing only the prefix's modules; the README's line below
-# builds a C program through it.
+# pkg-config, seeing only the prefix's modules; app.c, below, builds through
+# it.
 set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 # The module's version is the project's: at least it, and not the next.
@@ -64,61 +65,45 @@ if(status EQUAL 0)
 endif()
 separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LINKER_FLAGS}")
 
-# The README's pkg-config line as it stands, run by sh on its app.c, with cc
-# the build's C compiler and flags: it builds against the module; it stops
-# when pkg-config finds none; and with a module whose Libs: is empty the link
-# fails on the symbol the header refers to. Only the first program is run.
-include("${CMAKE_CURRENT_LIST_DIR}/readme.cmake")
-readme_read("${PROF_FREQ_SOURCE_DIR}/README.md")
-if(NOT readme_programs EQUAL 1)
-  message(FATAL_ERROR "${CHECK}: the README shows ${readme_programs} complete programs, not its app.c alone")
-endif()
-set(readme_dir "${WORK_DIR}/readme")
-file(WRITE "${readme_dir}/app.c" "${readme_program_1}")
-if(NOT readme_commands MATCHES "(^|\n)(flags=[$][(]pkg-config [^\n]*)")
-  message(FATAL_ERROR "${CHECK}: no pkg-config line in the README")
-endif()
-set(line "${CMAKE_MATCH_2}")
-list(JOIN c_flags " " cc_flags)
-file(WRITE "${readme_dir}/bin/cc" "#!/bin/sh\nexec '${CMAKE_C_COMPILER}' ${cc_flags} \"$@\"\n")
-# The wrapper is named pkg-config: it runs the build's by its full path, which
-# a name without a path (debian/rules gives one) would make the wrapper itself.
-find_program(pkg_config NAMES "${PROF_FREQ_PKG_CONFIG}" NO_CACHE REQUIRED)
-file(WRITE "${readme_dir}/bin/pkg-config" "#!/bin/sh\nexec '${pkg_config}' \"$@\"\n")
-file(CHMOD "${readme_dir}/bin/cc" "${readme_dir}/bin/pkg-config" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# The README's program, examples/app.c, a user's build of it as it stands:
+# through find_package in examples/CMakeLists.txt, and through the module's
+# flags, which must make the link fail on the symbol the header refers to
+# when the module's Libs: is empty.
+set(examples "${PROF_FREQ_SOURCE_DIR}/examples")
+build_project("${examples}" "${WORK_DIR}/examples" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+set(app_programs "${WORK_DIR}/examples/app")
 set(modules "${PREFIX}/${LIBDIR}/pkgconfig")
 file(READ "${modules}/prof-freq.pc" module)
 string(REPLACE "\${pcfiledir}" "${modules}" module "${module}")
 string(REGEX REPLACE "\nLibs:[^\n]*" "\nLibs:" module "${module}")
-file(WRITE "${readme_dir}/no-libs/prof-freq.pc" "${module}")
-file(MAKE_DIRECTORY "${readme_dir}/none")
-foreach(case modules none no-libs)
+file(WRITE "${WORK_DIR}/no-libs/prof-freq.pc" "${module}")
+foreach(case modules no-libs)
+  set(app "${WORK_DIR}/pkg-config-app-${case}")
   if(case STREQUAL "modules")
-    set(libdir "${modules}")
+    set(ENV{PKG_CONFIG_LIBDIR} "${modules}")
   else()
-    set(libdir "${readme_dir}/${case}")
+    set(ENV{PKG_CONFIG_LIBDIR} "${WORK_DIR}/no-libs")
   endif()
-  file(REMOVE "${readme_dir}/app")
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env "PATH=${readme_dir}/bin:$ENV{PATH}" "PKG_CONFIG_LIBDIR=${libdir}" sh -c "${line}"
-    WORKING_DIRECTORY "${readme_dir}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE out
-    ERROR_VARIABLE out)
+  run("${PROF_FREQ_PKG_CONFIG}" --cflags --libs prof-freq)
+  separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
+  execute_process(COMMAND "${CMAKE_C_COMPILER}" ${c_flags} "${examples}/app.c" ${pc_flags} -o "${app}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(case STREQUAL "modules")
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "${CHECK}: the README's line failed (${status}): ${line}\n${out}")
+      message(FATAL_ERROR "${CHECK}: app.c failed to build with the module's flags (${status}):\n${out}")
     endif()
-    run_checked("${readme_dir}/app")
-  elseif(status EQUAL 0 OR EXISTS "${readme_dir}/app")
-    message(FATAL_ERROR "${CHECK}: the README's line made a program with the module '${case}': ${line}\n${out}")
-  elseif(case STREQUAL "none" AND NOT out MATCHES "prof-freq")
-    message(FATAL_ERROR "${CHECK}: with no module, the README's line failed, but not at pkg-config:\n${out}")
-  elseif(case STREQUAL "no-libs" AND NOT out MATCHES "undefined[^\n]*__profile_frequency_needs_lprof_freq")
-    message(FATAL_ERROR "${CHECK}: with no Libs:, the README's line failed, but not on "
-                        "__profile_frequency_needs_lprof_freq:\n${out}")
+    list(APPEND app_programs "${app}")
+  elseif(status EQUAL 0 OR NOT out MATCHES "undefined[^\n]*__profile_frequency_needs_lprof_freq")
+    message(FATAL_ERROR "${CHECK}: with no Libs:, app.c's build did not fail on "
+                        "__profile_frequency_needs_lprof_freq (${status}):\n${out}")
+  endif()
+endforeach()
+foreach(app IN LISTS app_programs)
+  run_checked("${app}")
+  if(NOT run_output MATCHES "^-?[0-9]+ Hz\n$")
+    message(FATAL_ERROR "${CHECK}: ${app} printed '${run_output}', not one line 'N Hz'")
   endif()
 endforeach()
 message(STATUS "consumer: ${PREFIX} serves C programs through find_package, with the C driver, and pkg-config, "
-               "version ${PROF_FREQ_VERSION}; the README's line "
-               "builds app.c with the module, and stops without it or without its Libs:")
+               "version ${PROF_FREQ_VERSION}; examples/app.c builds through both, and fails to link with "
+               "no Libs:")
