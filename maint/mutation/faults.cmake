@@ -151,6 +151,8 @@ fault(fno-lto-dropped)
 edit(profiling/CMakeLists.txt [[ -fno-lto]] [[]])
 fault(fno-omit-frame-pointer-dropped)
 edit(profiling/CMakeLists.txt [[ -fno-omit-frame-pointer]] [[]])
+fault(fno-stack-protector-dropped)
+edit(profiling/CMakeLists.txt [[ -fno-stack-protector\)]] [[)]])
 
 # The command, tools/profile-frequency.cc, and what it prints, tools/report.cc.
 # Its options.
@@ -304,12 +306,21 @@ fault(fentry-neighbours-joined COMPILER Clang)
 edit(profiling/CMakeLists.txt [[(REGEX REPLACE "\$\{prof_freq_fentry\}") " "]] [[\1 ""]])
 fault(parent-fentry-kept COMPILER Clang)
 edit(profiling/CMakeLists.txt [[if\(option MATCHES "\^\(SHELL:\)\?-mfentry\$"\)]] [[if(FALSE)]])
+# Clang's -mfentry left in a configuration's flags, and a parent's inside a
+# generator expression let through.
+fault(fentry-config-kept COMPILER Clang)
+edit(profiling/CMakeLists.txt [[IN ITEMS "" \$\{CMAKE_BUILD_TYPE\} \$\{CMAKE_CONFIGURATION_TYPES\}]] [[IN ITEMS ""]])
+fault(parent-fentry-genex-let COMPILER Clang)
+edit(profiling/CMakeLists.txt [[elseif\(option MATCHES "-mfentry"\)]] [[elseif(FALSE)]])
 # A staged install's directories looked for outside the stage.
 fault(install-destdir-ignored)
 edit(CMakeLists.txt [["\$ENV\{DESTDIR\}\$\{dir\}"]] [["${dir}"]])
 # A builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS overridden.
 fault(install-builder-modes-overridden)
 edit(CMakeLists.txt [[(if\(PROF_FREQ_INSTALL) AND NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS\)]] [[\1)]])
+# The CMake package taken by a project that asks for an older major version.
+fault(install-version-any-newer)
+edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY AnyNewerVersion)]])
 # The pkg-config module's version drifts from the project's.
 fault(pkg-config-version-drifts)
 edit(cmake/prof-freq.pc.in [[Version: @PROJECT_VERSION@]] [[Version: @PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@]])

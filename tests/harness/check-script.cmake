@@ -35,12 +35,13 @@ endfunction()
 # try_build(<source> <binary> [<cmake option>...]): configures and builds a
 # project with CTest's --build-and-test, as the build under test (BUILD is its
 # initial cache), then the options given; sets build_status and build_output.
-# A new tree detects its compilers, as a user's configure does; a tree
-# already there is reconfigured and rebuilt.
+# Every configure is fresh, and detects the compilers, as a user's first
+# configure does; a tree already there keeps its objects, and rebuilds what
+# changed.
 function(try_build source binary)
   execute_process(
     COMMAND "${PROF_FREQ_CTEST}" --build-and-test "${source}" "${binary}" --build-generator "${CMAKE_GENERATOR}"
-            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options -C "${BUILD}" ${ARGN}
+            --build-makeprogram "${CMAKE_MAKE_PROGRAM}" --build-noclean --build-options --fresh -C "${BUILD}" ${ARGN}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
@@ -63,6 +64,15 @@ endfunction()
 function(check_imports program)
   run("${CMAKE_COMMAND}" "-DREADELF=${PROF_FREQ_READELF}" "-DPROGRAM=${program}" -P
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-imports.cmake")
+endfunction()
+
+# none_found(<what> <find argument>...): stops the check, naming what find
+# lists, when it lists anything.
+function(none_found what)
+  run(find ${ARGN})
+  if(run_output)
+    message(FATAL_ERROR "${CHECK}: ${what}:\n${run_output}")
+  endif()
 endfunction()
 
 # run_checked(<program> <argument>...): runs a program that a check built, as

@@ -1,8 +1,10 @@
-# The header's contract, as a table of compile cases. Each row:
+# The header's contract, a table of compile cases read by header/CMakeLists.txt,
+# which adds a test a row, and by case/, which makes a target a row:
 #   header_case(<name> <C|CXX> <flags> <expect> <source>)
-# <expect> is PASS, or a regular expression that the compiler's error must
+# <expect> is PASS; or a regular expression that the compiler's error must
 # match, so that a case which must not compile cannot pass for another
-# reason. Every case includes the header as a C or C++ caller would.
+# reason; or, for a macros-* case, the one macro that the include may leave
+# defined. Every case includes the header as a C or C++ caller would.
 set(strict "-Wall -Wextra -Wpedantic -pedantic-errors -Wredundant-decls -Werror")
 set(call "#include <prof-freq.h>\nint main(void) { return __profile_frequency(); }\n")
 
@@ -30,8 +32,8 @@ int main() { return rate(); }\n")
 
 # No macro but the include guard survives the include (compared with the
 # macros the compiler itself predefines).
-header_case(macros-c C "-std=c11" "PROF_FREQ_H" "#include <prof-freq.h>\n")
-header_case(macros-c++ CXX "-std=c++17" "PROF_FREQ_H" "#include <prof-freq.h>\n")
+header_case(macros-c C "-std=c11" PROF_FREQ_H "#include <prof-freq.h>\n")
+header_case(macros-c++ CXX "-std=c++17" PROF_FREQ_H "#include <prof-freq.h>\n")
 
 # The header's attributes and asm label are spelled as reserved names: a
 # caller's macros of the unreserved spellings change nothing (asm is a keyword of

@@ -1,36 +1,36 @@
-# Builds the checkout as a user does who gives no option but the target's
-# (the i386 toolchain file, when the build under test takes it), installs it
-# into a scratch prefix, and requires exactly the files a user is promised,
-# where they are promised: through the toolchain file, the library in
-# lib/i386-linux-gnu and neither the command nor its page, which come only
-# with --component Runtime; on the host, the library in lib with the command
-# and its page. The places are fixed here, never read back from the build.
-# Then, configured again with a builder's own
-# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with those modes;
-# and again with the deprecated PROF_FREQ_MULTILIB, which still decides
-# whether the command installs by default:
+# Builds the checkout with no option but the target's (the i386 toolchain
+# file, when the build under test takes it), installs it into a scratch
+# prefix, and requires exactly the files a user is promised, in places fixed
+# here: through the toolchain file, the library in lib/i386-linux-gnu and the
+# command with its page only with --component Runtime; on the host, the
+# library in lib with the command and its page. Configured again with a
+# builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with
+# those modes; and again with the deprecated PROF_FREQ_MULTILIB, which still
+# decides, the other way round, whether the command installs by default:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(build "${WORK_DIR}/build")
-set(prefix "${WORK_DIR}/prefix")
 
 # The build under test's compilers and flags, but not its library
 # directory: that is what the toolchain file, or CMake's default, decides.
 # Tests off: they install nothing.
 build_project("${PROF_FREQ_SOURCE_DIR}" "${build}" -UCMAKE_INSTALL_LIBDIR -DBUILD_TESTING=OFF)
-
-set(toolchain "${PROF_FREQ_SOURCE_DIR}/cmake/i386-linux-gnu.cmake")
-if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
+set(command bin/profile-frequency share/man/man1/profile-frequency.1)
+if(CMAKE_TOOLCHAIN_FILE STREQUAL "${PROF_FREQ_SOURCE_DIR}/cmake/i386-linux-gnu.cmake")
   set(libdir lib/i386-linux-gnu)
+  set(by_default)
+  set(multilib OFF)
+  set(by_multilib ${command})
 else()
   set(libdir lib)
+  set(by_default ${command})
+  set(multilib ON)
+  set(by_multilib)
 endif()
 string(TOLOWER "${CMAKE_BUILD_TYPE}" config)
-if(config STREQUAL "")
-  set(config noconfig)
-endif()
+string(REGEX REPLACE "^$" "noconfig" config "${config}")
 set(library
     include/prof-freq.h
     ${libdir}/cmake/prof-freq/prof-freq-config-version.cmake
@@ -41,13 +41,15 @@ set(library
     ${libdir}/pkgconfig/prof-freq.pc
     share/doc/prof-freq/LICENSE
     share/man/man3/__profile_frequency.3)
-set(command bin/profile-frequency share/man/man1/profile-frequency.1)
 
-# installed(<expected>...): the prefix holds exactly these files.
-function(installed)
+# installed(<prefix> <expected>...): installs the tree into the prefix,
+# with the options given first, which must then hold exactly these files.
+function(installed prefix)
+  cmake_parse_arguments(PARSE_ARGV 1 install "" "" "WITH")
+  run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" ${install_WITH})
   file(GLOB_RECURSE found RELATIVE "${prefix}" "${prefix}/*")
-  set(expected ${ARGN})
   list(SORT found)
+  set(expected ${install_UNPARSED_ARGUMENTS})
   list(SORT expected)
   if(NOT found STREQUAL expected)
     list(JOIN found "\n  " found)
@@ -55,13 +57,8 @@ function(installed)
     message(FATAL_ERROR "${CHECK}: installed\n  ${found}\nnot\n  ${expected}")
   endif()
 endfunction()
-
-run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
-if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
-  installed(${library})
-  run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" --component Runtime)
-endif()
-installed(${library} ${command})
+installed("${WORK_DIR}/prefix" ${library} ${by_default})
+installed("${WORK_DIR}/prefix" ${library} ${command} WITH --component Runtime)
 message(STATUS "${CHECK}: ${libdir} holds the library; the command comes by default only on the host")
 
 # A builder's own directory modes, 0750, are the ones the install makes, the
@@ -73,29 +70,15 @@ run("${CMAKE_COMMAND}" "-DCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS=${modes}" 
 set(prefix "${WORK_DIR}/builder-modes")
 run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}"
     --component Development)
-run(find "${prefix}" -type d ! -perm 0750)
-if(run_output)
-  message(FATAL_ERROR "${CHECK}: with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not "
-                      "0750:\n${run_output}")
-endif()
-message(STATUS "${CHECK}: a builder's CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS gives the directories its modes")
+none_found("with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not 0750" "${prefix}" -type d ! -perm 0750)
 
-# The deprecated PROF_FREQ_MULTILIB still turns the default round, with a
-# warning: OFF installs the command through the toolchain file, ON leaves it
-# out on the host.
-set(prefix "${WORK_DIR}/multilib")
-if(CMAKE_TOOLCHAIN_FILE STREQUAL toolchain)
-  set(multilib OFF)
-  set(expected ${library} ${command})
-else()
-  set(multilib ON)
-  set(expected ${library})
-endif()
+# The deprecated PROF_FREQ_MULTILIB, with a warning: OFF installs the command
+# by default through the toolchain file, ON leaves it out on the host.
 run("${CMAKE_COMMAND}" -UCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS "-DPROF_FREQ_MULTILIB=${multilib}" "${build}")
 string(REGEX REPLACE "[ \n]+" " " said "${run_output}")
 if(NOT said MATCHES "PROF_FREQ_MULTILIB is deprecated")
   message(FATAL_ERROR "${CHECK}: -DPROF_FREQ_MULTILIB=${multilib} gave no deprecation warning:\n${run_output}")
 endif()
-run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
-installed(${expected})
-message(STATUS "${CHECK}: the deprecated PROF_FREQ_MULTILIB=${multilib} still decides, with a warning")
+installed("${WORK_DIR}/multilib" ${library} ${by_multilib})
+message(STATUS "${CHECK}: a builder's modes are the install's, and the deprecated PROF_FREQ_MULTILIB=${multilib} "
+               "still decides, with a warning")

@@ -1,9 +1,7 @@
-/* Preloaded before every object the shared-object loads run: a routine of
- * the archive's exported name that answers DECOY_RATE and calls no hook,
- * so that a call bound by name to anything but an archive's copy reaches
- * this one, not the C library's, and shows. The counting mcount
- * (tests/harness/hook.c) is linked beside it, so that every archive copy in
- * the process counts here. */
-#include "decoy.h"
-
-__attribute__((visibility("default"))) int __profile_frequency(void) { return DECOY_RATE; }
+/* Preloaded before the loads of link/, built twice: libdecoy.so defines
+ * DECOY_NAME __profile_frequency, with the counting mcount (tests/harness/hook.c)
+ * beside it, so that every archive copy in the process counts here;
+ * libdecoy-alias.so, __profile_frequency_needs_lprof_freq, the header's name.
+ * A call bound by name to anything but its own object's copy of the archive
+ * reaches one of them, answers 4242, calls no hook, and shows. */
+__attribute__((visibility("default"))) int DECOY_NAME(void) { return 4242; }

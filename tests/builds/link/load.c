@@ -1,12 +1,13 @@
-/* Calls a user's shared object's routine with the preloaded decoys in
- * place, and prints what it answered and how many times the counting hook
- * ran for it, beside the same for this program's own copy of the archive:
+/* Calls a user's shared object's routine with the preloaded decoys in place,
+ * and passes only if the call gave the answer of this program's own copy of
+ * the archive, not the decoys' 4242, each with one hook call:
  *   load local|global <object> <function>   dlopen()s the object, RTLD_NOW
- *   load refused <object>                   requires dlopen() to fail
  *   linked                                  (built with LINKED) calls user_rate
- * Before it calls or opens anything it requires the names to resolve to the
- * decoys (and, for refused, the header's name to resolve to nothing): what
- * it loads, or linked loaded at its start, binds nothing else. */
+ *   load refused <object>                   passes only if dlopen() fails on
+ *                                           the header's name
+ * First it requires the names to resolve to the decoys (for refused, the
+ * header's name to nothing): what it loads, or linked loaded at its start,
+ * binds nothing else. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <prof-freq.h>
@@ -19,83 +20,64 @@
 int user_rate(void);
 #endif
 
-/* The file that the first object in the lookup order defining name comes
- * from, or NULL when none does. */
-static const char* definer(const char* name)
+/* What linked calls: user_rate, from the libuser.so it links. */
+static int linked_rate(void)
+{
+#if defined(LINKED)
+  return user_rate();
+#else
+  return -1;
+#endif
+}
+
+/* Whether name resolves to the object, or, with object NULL, to nothing. */
+static int resolves(const char* name, const char* object)
 {
   Dl_info info;
-  void* address = dlsym(RTLD_DEFAULT, name);
-  if (address == NULL || dladdr(address, &info) == 0) {
-    return NULL;
+  const void* address = dlsym(RTLD_DEFAULT, name);
+  const char* file = address != NULL && dladdr(address, &info) != 0 ? strrchr(info.dli_fname, '/') : NULL;
+  if (object == NULL ? address == NULL : file != NULL && strcmp(file + 1, object) == 0) {
+    return 1;
   }
-  return info.dli_fname;
+  (void)fprintf(stderr, "load: %s resolves to %s, not to %s\n", name, file ? file : "nothing",
+                object ? object : "nothing");
+  return 0;
 }
 
-static int preloaded(const char* name, const char* object)
-{
-  const char* file = definer(name);
-  const char* base = file == NULL ? NULL : strrchr(file, '/');
-  if (base == NULL || strcmp(base + 1, object) != 0) {
-    (void)fprintf(stderr, "load: %s resolves to %s, not to the preloaded %s\n", name, file ? file : "nothing", object);
-    return 0;
-  }
-  return 1;
-}
-
-static void report(const char* what, int (*call)(void))
+/* The answer of call, or -1 unless the hook ran once for it. */
+static int answer(const char* what, int (*call)(void))
 {
   const unsigned long before = hook_calls();
   const int rate = call();
-  (void)printf("%s %d %lu\n", what, rate, hook_calls() - before);
+  const unsigned long hooks = hook_calls() - before;
+  (void)printf("%s %d, %lu hook call(s)\n", what, rate, hooks);
+  return hooks == 1 ? rate : -1;
 }
-
-#if !defined(LINKED)
-/* dlopen()s path RTLD_NOW and, with how local or global, calls function. */
-static int load(const char* how, const char* path, const char* function)
-{
-  const int refused = strcmp(how, "refused") == 0;
-  void* const object = dlopen(path, RTLD_NOW | (strcmp(how, "global") == 0 ? RTLD_GLOBAL : RTLD_LOCAL));
-  void* symbol = NULL;
-  int (*call)(void) = NULL;
-  if (refused) {
-    if (object != NULL) {
-      (void)fprintf(stderr, "load: %s loaded\n", path);
-      return 1;
-    }
-    (void)printf("refused %s\n", dlerror());
-    return 0;
-  }
-  if (object == NULL || (symbol = dlsym(object, function)) == NULL) {
-    (void)fprintf(stderr, "load: %s\n", dlerror());
-    return 1;
-  }
-  memcpy(&call, &symbol, sizeof call);
-  report("loaded", call);
-  return 0;
-}
-#endif
 
 int main(int argc, char** argv)
 {
-  const char* how = argc > 1 ? argv[1] : "";
+  const char* how = argc > 1 ? argv[1] : "linked";
   const int refused = strcmp(how, "refused") == 0;
-  if (!preloaded("__profile_frequency", "libdecoy.so")) {
+  int (*call)(void) = linked_rate;
+  if (!resolves("__profile_frequency", "libdecoy.so") ||
+      !resolves("__profile_frequency_needs_lprof_freq", refused ? NULL : "libdecoy-alias.so")) {
     return 2;
   }
-  if (refused ? definer("__profile_frequency_needs_lprof_freq") != NULL
-              : !preloaded("__profile_frequency_needs_lprof_freq", "libdecoy-alias.so")) {
-    (void)fprintf(stderr, "load: the header's name is %s\n", refused ? "defined" : "not the preloaded one");
-    return 2;
+  const int own = answer("own", __profile_frequency);
+  if (argc > 2) {
+    void* const object = dlopen(argv[2], RTLD_NOW | (strcmp(how, "global") == 0 ? RTLD_GLOBAL : RTLD_LOCAL));
+    const char* const error = object == NULL ? dlerror() : "it loaded";
+    void* const symbol = object == NULL || refused ? NULL : dlsym(object, argv[3]);
+    if (refused) {
+      (void)printf("refused: %s\n", error);
+      return strstr(error, "undefined symbol: __profile_frequency_needs_lprof_freq") != NULL ? 0 : 1;
+    }
+    if (symbol == NULL) {
+      (void)fprintf(stderr, "load: %s\n", object == NULL ? error : dlerror());
+      return 1;
+    }
+    memcpy(&call, &symbol, sizeof call);
   }
-  report("own", __profile_frequency);
-#if defined(LINKED)
-  report("loaded", user_rate);
-  return 0;
-#else
-  if (refused ? argc != 3 : argc != 4 || (strcmp(how, "local") != 0 && strcmp(how, "global") != 0)) {
-    (void)fprintf(stderr, "usage: load local|global <object> <function> | load refused <object>\n");
-    return 2;
-  }
-  return load(how, argv[2], argv[3]);
-#endif
+  const int loaded = answer("loaded", call);
+  return own >= 0 && own != 4242 && loaded == own ? 0 : 1;
 }
