@@ -1,7 +1,8 @@
 # Checks --tick and --measure against the real kernel: --tick costs no CPU
-# time (command.options holds its line to the kernel's resolution); --measure's line agrees with itself, its share of a processor is
-# at most one and warned of below 0.90, it comes within 10% of the tick, and
-# it costs the seconds asked for and at most two ticks more. Where
+# time (command.options holds its line to the kernel's resolution);
+# --measure's line agrees with itself, its share of a processor is at most
+# one and warned of below 0.90, it comes within 10% of the tick, and it costs
+# the seconds asked for and at most two ticks more. Where
 # /sys/devices/system/cpu/nohz_full lists processors, whose tick the kernel
 # may stop, the measurement runs on another one, through taskset:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DRUNNER=<runner> -P measure.cmake

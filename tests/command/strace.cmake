@@ -22,15 +22,19 @@ set(out_file "${WORK_DIR}/out")
 set(faults)
 
 # traced(<strace option>... <program> <argument>...): runs the program under
-# strace, the trace in trace_file; sets status, out, err and trace.
+# strace, the trace in trace_file; sets status, out, err and trace. The
+# program stops only at the calls traced (--seccomp-bpf, which needs -f; -f
+# puts the process's id before each line, taken off here).
 function(traced)
   execute_process(
-    COMMAND "${STRACE}" -qq -o "${trace_file}" -e signal=none ${ARGN}
+    COMMAND "${STRACE}" -f --seccomp-bpf -qq -o "${trace_file}" -e signal=none ${ARGN}
     TIMEOUT 30
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
   file(READ "${trace_file}" trace)
+  string(REGEX REPLACE "(^|\n)[0-9]+ +" "\\1" trace "${trace}")
+  file(WRITE "${trace_file}" "${trace}")
   foreach(variable status out err trace)
     set(${variable} "${${variable}}" PARENT_SCOPE)
   endforeach()
