@@ -36,9 +36,10 @@ using profile_frequency::show;
 
 constexpr const char* usage =
     "usage: profile-frequency [--help | --version | --tick | --measure[=SECONDS]] [--]\n"
-    "Prints the tick rate, in hertz, of the clock behind this process's\n"
-    "interval timers, as __profile_frequency(3) finds it. 0 Hz means the\n"
-    "system gave back no usable interval: treat the rate as unknown.\n"
+    "Prints the profiling frequency, in hertz: the rate of the clock behind\n"
+    "this process's interval timers, as __profile_frequency(3) finds it.\n"
+    "0 Hz means the system gave back no usable interval: treat the rate as\n"
+    "unknown.\n"
     "--tick prints instead the kernel's tick, the resolution of its coarse\n"
     "monotonic clock as a rate, at no cost in CPU time.\n"
     "--measure instead counts the SIGPROF that ITIMER_PROF delivers while the\n"
