@@ -332,8 +332,9 @@ edit(cmake/prof-freq-config.cmake.in [[(IMPORTED_LINK_INTERFACE_LANGUAGES_\$\{_p
 # of an older major version; a group lost from the package build's tests;
 # an informational lintian tag (an old Standards-Version); the two -dev
 # packages that cannot be installed side by side; the i386 command made to
-# depend on the multilib's amd64 packages; the installed test's i386 library
-# left out of its dependencies.
+# depend on the multilib's amd64 packages; a copyright file that is not
+# LICENSE's text; the installed test's i386 library left out of its
+# dependencies.
 fault(package-any-width CHECK debian/check)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)]])
 fault(package-older-major-accepted CHECK debian/check)
@@ -347,6 +348,8 @@ fault(package-dev-multi-arch-dropped CHECK debian/check)
 edit(debian/control [[Multi-Arch: same]] [[Multi-Arch: no]])
 fault(package-command-multilib-depends CHECK debian/check)
 edit(debian/control [[(ninja-build,) libc6, libgcc-s1, libstdc\+\+6,]] [[\1]])
+fault(package-copyright-license-drifts CHECK debian/check)
+edit(debian/copyright [[Permission is hereby granted]] [[Permission is granted]])
 fault(autopkgtest-i386-dropped CHECK debian/check)
 edit(debian/tests/control [[libprof-freq-dev:i386,]] [[libc6:i386,]])
 # The import check blind to a versioned import.
