@@ -29,8 +29,11 @@ else()
   set(multilib ON)
   set(by_multilib)
 endif()
+# CMake names the targets file of a build with no build type "noconfig".
 string(TOLOWER "${CMAKE_BUILD_TYPE}" config)
-string(REGEX REPLACE "^$" "noconfig" config "${config}")
+if(config STREQUAL "")
+  set(config noconfig)
+endif()
 set(library
     include/prof-freq.h
     ${libdir}/cmake/prof-freq/prof-freq-config-version.cmake
