@@ -19,8 +19,7 @@ unset(prof_freq_flags)
 # Multiarch: find i386 packages (GoogleTest, Google Benchmark), and install
 # the library beside the host's, in lib/i386-linux-gnu whatever the prefix,
 # and the command only when asked for, since the host's build installs its
-# own (PROF_FREQ_INSTALL_COMMAND OFF, unless the builder sets it; the
-# top-level CMakeLists.txt reads the deprecated PROF_FREQ_MULTILIB over it).
+# own (PROF_FREQ_INSTALL_COMMAND OFF, unless the builder sets it).
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # (Guarded: a PATH entry over a -D value without a type would make it absolute.)
 if(NOT DEFINED CMAKE_INSTALL_LIBDIR)

@@ -294,11 +294,9 @@ fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_INSTALL_COMMAND OFF\)]] [[set(PROF_FREQ_INSTALL_COMMAND ON)]])
-# The deprecated PROF_FREQ_MULTILIB, ignored or taken the wrong way round.
+# PROF_FREQ_MULTILIB, which is gone, taken without a word.
 fault(multilib-alias-ignored)
 edit(CMakeLists.txt [[if\(DEFINED PROF_FREQ_MULTILIB\)]] [[if(FALSE)]])
-fault(multilib-alias-inverted POINTER 8)
-edit(CMakeLists.txt [[set\(prof_freq_install_command OFF\)]] [[set(prof_freq_install_command ON)]])
 
 # -mfentry taken off clang's flags, joining its neighbours (-O1-g); and a
 # parent's -mfentry left on the unit's options.

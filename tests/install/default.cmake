@@ -5,8 +5,7 @@
 # command with its page only with --component Runtime; on the host, the
 # library in lib with the command and its page. Configured again with a
 # builder's own CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, it installs with
-# those modes; and again with the deprecated PROF_FREQ_MULTILIB, which still
-# decides, the other way round, whether the command installs by default:
+# those modes; and again with PROF_FREQ_MULTILIB, which is gone, it stops:
 #   cmake -DBUILD=<build-under-test.cmake> -DWORK_DIR= -P default.cmake
 set(CHECK install.default)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
@@ -21,13 +20,9 @@ set(command bin/profile-frequency share/man/man1/profile-frequency.1)
 if(CMAKE_TOOLCHAIN_FILE STREQUAL "${PROF_FREQ_SOURCE_DIR}/cmake/i386-linux-gnu.cmake")
   set(libdir lib/i386-linux-gnu)
   set(by_default)
-  set(multilib OFF)
-  set(by_multilib ${command})
 else()
   set(libdir lib)
   set(by_default ${command})
-  set(multilib ON)
-  set(by_multilib)
 endif()
 # CMake names the targets file of a build with no build type "noconfig".
 string(TOLOWER "${CMAKE_BUILD_TYPE}" config)
@@ -75,13 +70,12 @@ run(sh -c [[umask 000 && exec "$@"]] sh "${CMAKE_COMMAND}" --install "${build}" 
     --component Development)
 none_found("with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS 0750, these are not 0750" "${prefix}" -type d ! -perm 0750)
 
-# The deprecated PROF_FREQ_MULTILIB, with a warning: OFF installs the command
-# by default through the toolchain file, ON leaves it out on the host.
-run("${CMAKE_COMMAND}" -UCMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS "-DPROF_FREQ_MULTILIB=${multilib}" "${build}")
-string(REGEX REPLACE "[ \n]+" " " said "${run_output}")
-if(NOT said MATCHES "PROF_FREQ_MULTILIB is deprecated")
-  message(FATAL_ERROR "${CHECK}: -DPROF_FREQ_MULTILIB=${multilib} gave no deprecation warning:\n${run_output}")
+# PROF_FREQ_MULTILIB, deprecated in 1.5.0 and gone since, stops configure
+# with a line that names what replaces it.
+execute_process(COMMAND "${CMAKE_COMMAND}" -DPROF_FREQ_MULTILIB=ON "${build}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE said ERROR_VARIABLE said)
+string(REGEX REPLACE "[ \n]+" " " said "${said}")
+if(status EQUAL 0 OR NOT said MATCHES "PROF_FREQ_MULTILIB is gone: set PROF_FREQ_INSTALL_COMMAND to its opposite")
+  message(FATAL_ERROR "${CHECK}: -DPROF_FREQ_MULTILIB=ON did not stop configure with its line:\n${said}")
 endif()
-installed("${WORK_DIR}/multilib" ${library} ${by_multilib})
-message(STATUS "${CHECK}: a builder's modes are the install's, and the deprecated PROF_FREQ_MULTILIB=${multilib} "
-               "still decides, with a warning")
+message(STATUS "${CHECK}: a builder's modes are the install's, and PROF_FREQ_MULTILIB stops configure")
