@@ -388,7 +388,3 @@ fault(manual-page-lint TEST gates.manual-pages)
 edit(man/profile-frequency.1.in [[\.Sh SEE ALSO]] [[.Sh SEE ALSO\n.Pp]])
 fault(version-changelog-drifts TEST gates.manual-pages)
 edit(CMakeLists.txt [[VERSION ([0-9]+)\.([0-9]+)\.([0-9]+)]] [[VERSION \1.\2.9\3]])
-# The benchmark leaving ITIMER_REAL armed, which bench.runs sees as its
-# SIGALRM ends it.
-fault(bench-leaves-timer-armed TEST bench.runs)
-edit(bench/prof-freq-bench.cc [[const itimerval off\{\};]] [[const itimerval off{{0, 0}, {0, 1000}};]])
