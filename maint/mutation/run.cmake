@@ -164,6 +164,25 @@ if(NOT ok)
   return()
 endif()
 
+# With CHECKS, each script that judges a fault must pass on the pristine
+# copy too: a script that fails for a reason of its own (a lock held, the
+# network) would count every fault it judges as caught.
+if(CHECKS)
+  set(scripts)
+  foreach(name IN LISTS faults)
+    list(APPEND scripts ${${name}_check})
+  endforeach()
+  list(REMOVE_DUPLICATES scripts)
+  foreach(script IN LISTS scripts)
+    string(MAKE_C_IDENTIFIER "${script}" log)
+    step(pristine-${log} "${src}/${script}")
+    if(NOT ok)
+      file(WRITE "${WORK}/total-${PRESET}" "${PRESET}: ${script} fails on the pristine copy; see ${logs}")
+      return()
+    endif()
+  endforeach()
+endif()
+
 # Where a fault shows is the build's pointer size, not the preset's name.
 file(GLOB described "${src}/build/${PRESET}/tests/build-under-test-*.cmake")
 list(GET described 0 described)
