@@ -50,7 +50,8 @@ endforeach()
 
 # pkg-config, seeing only the prefix's modules; app.c, below, builds through
 # it.
-set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
+set(modules "${PREFIX}/${LIBDIR}/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${modules}")
 unset(ENV{PKG_CONFIG_PATH})
 # The module's version is the project's: at least it, and not the next.
 string(REGEX REPLACE "[0-9]+$" "" next "${PROF_FREQ_VERSION}")
@@ -72,7 +73,6 @@ separate_arguments(c_flags UNIX_COMMAND "${PROF_FREQ_C_FLAGS} ${PROF_FREQ_EXE_LI
 set(examples "${PROF_FREQ_SOURCE_DIR}/examples")
 build_project("${examples}" "${WORK_DIR}/examples" "-DCMAKE_PREFIX_PATH=${PREFIX}")
 set(app_programs "${WORK_DIR}/examples/app")
-set(modules "${PREFIX}/${LIBDIR}/pkgconfig")
 file(READ "${modules}/prof-freq.pc" module)
 string(REPLACE "\${pcfiledir}" "${modules}" module "${module}")
 string(REGEX REPLACE "\nLibs:[^\n]*" "\nLibs:" module "${module}")
