@@ -11,21 +11,32 @@
 # size, GNU-4), configure or the build must stop with a message that matches
 # the regex; elsewhere the archive must pass symbols.cmake, and with LINKS
 # the programs of link/ their tests. NEEDS names what the cell needs beyond
-# the build's compiler. Each cell changes the archive, or would if the unit's
-# options or attributes did not undo its flags, as no other cell does.
+# the build's compiler. Each flag of a cell changes the archive, or would if
+# the unit's options or attributes did not undo it, as no other cell's does.
+# A cell holds several only where each one's fault fails a check of its own
+# and none hides another's: a cell refused somewhere holds no other, since
+# the refusal would stand in for the other's checks there.
 
 # The links: unoptimised, LTO, and unreferenced sections dropped at the link,
 # which must keep the header's reference to the archive, with LTO and without.
-build_cell(O0 LINKS OPTIONS -DCMAKE_BUILD_TYPE= FLAGS -O0)
+# -O0's faults are in the archive (what it needs), --gc-sections' at the link
+# (what it drops), so one cell takes both.
+build_cell(
+  O0-gc-sections LINKS
+  OPTIONS -DCMAKE_BUILD_TYPE=
+  FLAGS -O0 -ffunction-sections -fdata-sections
+  LDFLAGS -Wl,--gc-sections)
 build_cell(ipo LINKS OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
-build_cell(gc-sections LINKS FLAGS -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
 build_cell(flto-gc-sections LINKS FLAGS -flto -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
-build_cell(omit-frame-pointer FLAGS -fomit-frame-pointer)
-build_cell(stack-protector FLAGS -fstack-protector-strong)
-build_cell(hidden FLAGS -fvisibility=hidden)
+# Flags that the unit's options or attributes undo, each fault its own
+# check's: -fomit-frame-pointer stops gcc's compile beside -pg, the stack
+# protector adds a symbol the archive needs, hidden visibility hides the
+# routine; and BUILD_SHARED_LIBS, which must leave the archive in its place.
+build_cell(
+  omit-frame-pointer-stack-protector-hidden-shared-libs
+  OPTIONS -DBUILD_SHARED_LIBS=ON
+  FLAGS -fomit-frame-pointer -fstack-protector-strong -fvisibility=hidden)
 build_cell(parent-no-pie PARENT -fno-pie)
-# BUILD_SHARED_LIBS, which leaves one archive.
-build_cell(shared-libs OPTIONS -DBUILD_SHARED_LIBS=ON)
 # -mfentry, from each place a builder or a parent puts it. gcc -m32 refuses
 # it with PIC in any compile that lacks the unit's -mno-fentry: CMake's check
 # of the compiler, which takes CMAKE_CXX_FLAGS, and the parent's own program,
