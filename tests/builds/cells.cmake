@@ -11,11 +11,11 @@
 # size, GNU-4), configure or the build must stop with a message that matches
 # the regex; elsewhere the archive must pass symbols.cmake, and with LINKS
 # the programs of link/ their tests. NEEDS names what the cell needs beyond
-# the build's compiler. Each flag of a cell changes the archive, or would if
-# the unit's options or attributes did not undo it, as no other cell's does.
-# A cell holds several only where each one's fault fails a check of its own
-# and none hides another's: a cell refused somewhere holds no other, since
-# the refusal would stand in for the other's checks there.
+# the build's compiler. Each cell changes the archive, or would if the unit's
+# options or attributes did not undo its flags, as no other cell does. A cell
+# takes several builders' choices only where each one's fault fails a check
+# of its own and none hides another's; one refused somewhere takes no other,
+# since the refusal would stand in for the other's checks there.
 
 # The links: unoptimised, LTO, and unreferenced sections dropped at the link,
 # which must keep the header's reference to the archive, with LTO and without.
@@ -31,7 +31,7 @@ build_cell(flto-gc-sections LINKS FLAGS -flto -ffunction-sections -fdata-section
 # Flags that the unit's options or attributes undo, each fault its own
 # check's: -fomit-frame-pointer stops gcc's compile beside -pg, the stack
 # protector adds a symbol the archive needs, hidden visibility hides the
-# routine; and BUILD_SHARED_LIBS, which must leave the archive in its place.
+# routine; and BUILD_SHARED_LIBS, under which the library stays an archive.
 build_cell(
   omit-frame-pointer-stack-protector-hidden-shared-libs
   OPTIONS -DBUILD_SHARED_LIBS=ON
