@@ -28,12 +28,12 @@ build_cell(
   LDFLAGS -Wl,--gc-sections)
 build_cell(ipo LINKS OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 build_cell(flto-gc-sections LINKS FLAGS -flto -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
-# Flags that the unit's options or attributes undo, each fault its own
-# check's: -fomit-frame-pointer stops gcc's compile beside -pg, the stack
-# protector adds a symbol the archive needs, hidden visibility hides the
-# routine; and BUILD_SHARED_LIBS, under which the library stays an archive.
+# The builder's choices that the unit undoes, each fault its own check's:
+# -fomit-frame-pointer stops gcc's compile beside -pg, the stack protector
+# adds a symbol the archive needs, hidden visibility hides the routine; and
+# BUILD_SHARED_LIBS, under which the library stays an archive.
 build_cell(
-  omit-frame-pointer-stack-protector-hidden-shared-libs
+  undone
   OPTIONS -DBUILD_SHARED_LIBS=ON
   FLAGS -fomit-frame-pointer -fstack-protector-strong -fvisibility=hidden)
 build_cell(parent-no-pie PARENT -fno-pie)
