@@ -1,5 +1,5 @@
 # Checks --tick and --measure against the real kernel: --tick costs no CPU
-# time (command.options holds its line to the kernel's resolution);
+# time (command.interface holds its line to the kernel's resolution);
 # --measure's line agrees with itself, its share of a processor is at most
 # one and warned of below 0.90, it comes within 10% of the tick, and it costs
 # the seconds asked for and at most two ticks more. Where

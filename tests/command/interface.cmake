@@ -6,8 +6,8 @@
 # pending at the start, and one SIGPROF sent by kill(2) while the real timer
 # fires:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency>
-#         -DSCRIPTED=<the scripted copy> -DRUNNER=<runner> -P command.cmake
-set(CHECK command.options)
+#         -DSCRIPTED=<the scripted copy> -DRUNNER=<runner> -P interface.cmake
+set(CHECK command.interface)
 include("${CMAKE_CURRENT_LIST_DIR}/../harness/check-script.cmake")
 foreach(copy COMMAND SCRIPTED)
   run_checked("${${copy}}" --version)
