@@ -1,5 +1,5 @@
 # The header's contract, a table of compile cases read by header/CMakeLists.txt,
-# which adds a test a row, and by case/, which makes a target a row:
+# which adds a test a row:
 #   header_case(<name> <C|CXX> <flags> <expect> <source>)
 # <expect> is PASS; or a regular expression that the compiler's error must
 # match, so that a case which must not compile cannot pass for another
