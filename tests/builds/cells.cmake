@@ -17,17 +17,20 @@
 # of its own and none hides another's; one refused somewhere takes no other,
 # since the refusal would stand in for the other's checks there.
 
-# The links: unoptimised, LTO, and unreferenced sections dropped at the link,
-# which must keep the header's reference to the archive, with LTO and without.
-# -O0's faults are in the archive (what it needs), --gc-sections' at the link
-# (what it drops), so one cell takes both.
+# The links: unoptimised, and with LTO, each dropping unreferenced sections,
+# which must keep the header's reference to the archive. -O0's faults are in
+# the archive (what it needs), --gc-sections' at the link (what it drops), so
+# one cell takes both; LTO, which may drop the reference too, goes with
+# --gc-sections as well, so that either shows.
 build_cell(
   O0-gc-sections LINKS
   OPTIONS -DCMAKE_BUILD_TYPE=
   FLAGS -O0 -ffunction-sections -fdata-sections
   LDFLAGS -Wl,--gc-sections)
-build_cell(ipo LINKS OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 build_cell(flto-gc-sections LINKS FLAGS -flto -ffunction-sections -fdata-sections LDFLAGS -Wl,--gc-sections)
+# IPO, which CMake turns on by options of its own, and which the unit's
+# -fno-lto must undo as it does -flto among the flags.
+build_cell(ipo OPTIONS -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 # The builder's choices that the unit undoes, each fault its own check's:
 # -fomit-frame-pointer stops gcc's compile beside -pg, the stack protector
 # adds a symbol the archive needs, hidden visibility hides the routine; and
