@@ -338,7 +338,7 @@ edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILI
 fault(package-older-major-accepted CHECK debian/check)
 edit(profiling/CMakeLists.txt [[COMPATIBILITY SameMajorVersion\)]] [[COMPATIBILITY AnyNewerVersion)]])
 fault(package-build-kernel-dropped CHECK debian/check)
-edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel sanitizer build-root\)]]
+edit(tests/CMakeLists.txt [[set\(prof_freq_labels_kernel sanitizer package-build\)]]
      [[set(prof_freq_labels_kernel sanitizer)]])
 fault(package-lint-info-tag CHECK debian/check)
 edit(debian/control [[Standards-Version: [0-9.]+]] [[Standards-Version: 4.5.0]])

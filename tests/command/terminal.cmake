@@ -1,7 +1,7 @@
 # Checks that output to a terminal whose other end is closed, where every
 # write fails with EIO, is a failure with its reason, not a success: the
 # runner runs each action on such a terminal; --measure writes its line as
-# --tick does. A package build's root, or a container, may have no
+# --tick does. A package build's chroot, or a container, may have no
 # pseudo-terminals: this is a test of its own, skipped where there are none.
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DRUNNER=<runner> -P terminal.cmake
 set(CHECK command.terminal)

@@ -1,6 +1,6 @@
 # The README's fenced blocks keep the contract that scripts/fresh-check
 # replays them by: each is a block of shell commands (```sh, or ```sh i386
-# for one that runs in the 32-bit root instead), what the sh block before it
+# for one that runs in the 32-bit chroot instead), what the sh block before it
 # prints (```text), or the exact contents of a file of the checkout
 # (```<language> <path>). Every file of examples/ is shown so.
 #   cmake -DBUILD=<build-under-test.cmake> -P readme.cmake

@@ -1,7 +1,7 @@
 // What a kernel may report as the interval in force after the request, and the
-// rate __profile_frequency must give for it. One table for every harness: the
-// link-time stand-in for setitimer and the injection at the system call both
-// check these rows.
+// rate __profile_frequency must give for it. One table for both ways of
+// answering for a kernel: the link-time stand-in for setitimer and the
+// injection at the system call both check these rows.
 #ifndef PROF_FREQ_TESTS_ANSWERS_H
 #define PROF_FREQ_TESTS_ANSWERS_H
 
