@@ -1,8 +1,9 @@
 # Checks --tick and --measure against the real kernel: --tick costs no CPU
 # time (command.interface holds its line to the kernel's resolution);
 # --measure's line agrees with itself, its share of a processor is at most
-# one and warned of below 0.90, it comes within 10% of the tick, and it costs
-# the seconds asked for and at most two ticks more. Where
+# one and warned of below 0.90, it comes within 10% of the tick (skipped
+# where no run had 0.90 of a processor to itself), and it costs the seconds
+# asked for and at most two ticks more. Where
 # /sys/devices/system/cpu/nohz_full lists processors, whose tick the kernel
 # may stop, the measurement runs on another one, through taskset:
 #   cmake -DBUILD=<build-under-test.cmake> -DCOMMAND=<profile-frequency> -DRUNNER=<runner> -P measure.cmake
@@ -139,18 +140,27 @@ function(measured ms)
   string(STRIP "${output}" printed)
   message(STATUS "${CHECK}: profile-frequency ${arguments}: ${printed}, ${cpu_us} us of CPU time")
   set(rate ${rate} PARENT_SCOPE)
+  set(share ${share} PARENT_SCOPE)
 endfunction()
 
 # A loaded machine can give a busy process more samples a CPU second than the
-# tick, or fewer: one of up to three runs must come within 10% of it.
+# tick, or fewer: one of up to three runs must come within 10% of it. Where
+# none had 0.90 of a processor, the machine was too loaded to tell.
 measured(200)
 math(EXPR low "${tick} * 9 / 10")
 math(EXPR high "${tick} * 11 / 10")
+set(unloaded FALSE)
 foreach(again 1 2 3)
   measured(1000)
   if(NOT rate LESS low AND NOT rate GREATER high)
     message(STATUS "${CHECK}: ${rate} Hz measured, within 10% of the tick, ${tick} Hz")
     return()
+  elseif(NOT share LESS 0.90)
+    set(unloaded TRUE)
   endif()
 endforeach()
+if(NOT unloaded)
+  message(STATUS "${CHECK}: skipped: no run had 0.90 of a processor, the last ${rate} Hz against a tick of ${tick} Hz")
+  return()
+endif()
 message(FATAL_ERROR "${CHECK}: three runs measured ${rate} Hz or further from the tick, ${tick} Hz")
