@@ -294,6 +294,13 @@ fault(toolchain-libdir-dropped POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[if\(NOT DEFINED CMAKE_INSTALL_LIBDIR\)]] [[if(FALSE)]])
 fault(toolchain-command-installed POINTER 4)
 edit(cmake/i386-linux-gnu.cmake [[set\(PROF_FREQ_INSTALL_COMMAND OFF\)]] [[set(PROF_FREQ_INSTALL_COMMAND ON)]])
+# Embedded in a parent, or taken by Meson as a CMake subproject, the
+# checkout taken for the top-level project, with its command, tests and
+# install rules.
+fault(embedded-as-top)
+edit(CMakeLists.txt [[set\(prof_freq_top \$\{PROJECT_IS_TOP_LEVEL\}\)]] [[set(prof_freq_top ON)]])
+fault(meson-subproject-as-top TEST embed.meson)
+edit(CMakeLists.txt [[if\(CMAKE_TOOLCHAIN_FILE MATCHES "CMakeMesonToolchainFile[^"]*"\)]] [[if(FALSE)]])
 # PROF_FREQ_MULTILIB, which is gone, taken without a word.
 fault(multilib-alias-ignored)
 edit(CMakeLists.txt [[if\(DEFINED PROF_FREQ_MULTILIB\)]] [[if(FALSE)]])

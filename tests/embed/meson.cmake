@@ -1,5 +1,6 @@
 # Builds the Meson project in meson/ with this checkout as its CMake
-# subproject, as a Meson user takes it, and runs its program:
+# subproject, as a Meson user takes it, checks that it built the library
+# alone, and runs its program:
 #   cmake -DBUILD=<build-under-test.cmake> -DMESON=<meson> -DWORK_DIR= -P meson.cmake
 # Meson takes the compilers and flags of the build under test, its build
 # type's included, from CC, CXX, CFLAGS, CXXFLAGS and LDFLAGS.
@@ -20,5 +21,12 @@ set(ENV{CXXFLAGS} "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
 set(ENV{LDFLAGS} "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 run("${MESON}" setup "${WORK_DIR}/build" "${src}")
 run("${MESON}" compile -C "${WORK_DIR}/build")
+# Meson configures the subproject as if it were the top: it must still add
+# the library alone.
+file(GLOB extra "${WORK_DIR}/build/subprojects/prof-freq/*profile?frequency*"
+     "${WORK_DIR}/build/subprojects/prof-freq/*test*")
+if(extra)
+  message(FATAL_ERROR "${CHECK}: the subproject built more than its library: ${extra}")
+endif()
 run_checked("${WORK_DIR}/build/consumer")
 message(STATUS "embed.meson: ${run_output}")
