@@ -23,10 +23,7 @@ if(NOT run_output MATCHES "\n +Test +#1: consumer\n+Total Tests: 1\n")
   message(FATAL_ERROR "${CHECK}: the parent's ctest lists more or other than its own test:\n${run_output}")
 endif()
 run_checked("${build}/consumer")
-file(GLOB_RECURSE extra "${build}/*profile-frequency" "${build}/*-test" "${build}/*prof-freq-bench" "${build}/*gtest*.a")
-if(extra)
-  message(FATAL_ERROR "${CHECK}: the embedded project built more than its library: ${extra}")
-endif()
+library_alone("${build}")
 
 # The unit takes the parent's standard: it asks for no more than C++11.
 file(READ "${build}/compile_commands.json" commands)

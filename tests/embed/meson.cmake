@@ -23,10 +23,6 @@ run("${MESON}" setup "${WORK_DIR}/build" "${src}")
 run("${MESON}" compile -C "${WORK_DIR}/build")
 # Meson configures the subproject as if it were the top: it must still add
 # the library alone.
-file(GLOB extra "${WORK_DIR}/build/subprojects/prof-freq/*profile?frequency*"
-     "${WORK_DIR}/build/subprojects/prof-freq/*test*")
-if(extra)
-  message(FATAL_ERROR "${CHECK}: the subproject built more than its library: ${extra}")
-endif()
+library_alone("${WORK_DIR}/build/subprojects")
 run_checked("${WORK_DIR}/build/consumer")
 message(STATUS "embed.meson: ${run_output}")

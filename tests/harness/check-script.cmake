@@ -75,6 +75,14 @@ function(none_found what)
   endif()
 endfunction()
 
+# library_alone(<build tree>): stops the check when an embedded build made
+# more than the library: the command, a test program, the benchmark or
+# GoogleTest, under CMake's names or Meson's.
+function(library_alone tree)
+  none_found("the embedded build made more than the library" "${tree}" -type f
+             ( -name profile[-_]frequency -o -name *[-_]test -o -name prof[-_]freq[-_]bench -o -name libgtest*.a ))
+endfunction()
+
 # run_checked(<program> <argument>...): runs a program that a check built, as
 # run() does, once check_imports() has passed it.
 function(run_checked program)
